@@ -1,0 +1,29 @@
+// The host back-end behind the emulated machine: the terminal (ncursesw) or
+// the headless one used by tests. The console and keyboard services call
+// these slots; nothing above the platform layer sees them.
+#pragma once
+
+#include <cstdint>
+
+struct HostBackend {
+    // Take over the host display; called by the console's start-up.
+    void (*open)();
+    // Give the host display back as it was; idempotent.
+    void (*close)();
+    // Bring the host display up to date with video memory and the cursor.
+    void (*present)();
+    // Move the keys the host has into the keyboard buffer. Waits up to
+    // timeout_ms (-1: until a key or a signal arrives, 0: no wait).
+    void (*pump_keys)(int timeout_ms);
+    // Wait the given time (a virtual clock in the headless back-end).
+    void (*delay_ms)(uint32_t ms);
+    // Sound the bell.
+    void (*bell)();
+    // Leave the display to a child program and take it back afterwards.
+    void (*suspend)();
+    void (*resume)();
+};
+
+// Chooses the back-end; the headless one until the program picks another.
+void host_use(const HostBackend* backend);
+const HostBackend& host();

@@ -1,0 +1,50 @@
+// The run-time library's program end: the exit-procedure chain, halt with an
+// exit code, run-time errors, and the DOS terminate that bypasses the chain.
+// Ctrl+Break and the host's termination signals reach the program through
+// here: they are noted when they arrive and acted on at the next key test,
+// key read or console write.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+using ExitProc = void (*)();
+
+// The installed exit procedure. A module's start-up saves it and installs
+// its own hook; the hook puts the saved one back first thing, so the chain
+// runs in the reverse order of installation.
+extern ExitProc exit_proc;
+
+// Exit code of the end in progress (valid inside the hooks).
+extern int exit_code;
+
+// Resets the chain and the pending-break state, and installs the host's
+// signal dispositions (SIGINT as Ctrl+Break; SIGTERM and SIGHUP end the
+// program through the exit path).
+void runtime_start();
+
+// Normal end: runs the exit chain, then ends the process with `code`.
+[[noreturn]] void runtime_halt(int code);
+
+// Run-time error: the chain runs, then `message` is written to the error
+// stream, and the process ends with `code`.
+[[noreturn]] void runtime_error(int code, std::string_view message);
+
+// DOS terminate: ends the process with `code` at once, no exit procedures.
+[[noreturn]] void dos_terminate(int code);
+
+// Called by the console at every key test, key read and write: ends the
+// program through the exit path if a break or termination signal arrived.
+// `echo` writes "^C" and a line break at the cursor first, as Ctrl+Break does.
+void runtime_check_break();
+
+// Marks a break as pending (the terminal back-end's Ctrl+C key, tests).
+void runtime_raise_break();
+// A termination signal (SIGTERM, SIGHUP) arrived; ends with 128 + signal.
+void runtime_raise_termination(int signal_number);
+bool runtime_break_pending();
+
+// The process end itself, replaceable by the headless back-end so that a
+// test session returns to its runner instead of leaving the process.
+using ProcessEnd = void (*)(int code);
+void runtime_set_process_end(ProcessEnd end);

@@ -1,0 +1,71 @@
+// The display adapter: text-mode video memory (character byte, attribute
+// byte per cell, 80 columns), the BIOS video services (interrupt 10h) and the
+// adapter's I/O ports 3DAh (CRT status) and 3D8h (CGA mode control). The
+// host back-end shows what lies in video memory; nothing here draws.
+#pragma once
+
+#include <cstdint>
+
+enum class AdapterType : uint8_t { monochrome, cga, ega, vga };
+
+constexpr uint16_t kColourSegment = 0xB800;
+constexpr uint16_t kMonoSegment = 0xB000;
+constexpr int kScreenColumns = 80;
+constexpr int kMaxScreenRows = 200;  // 80 x 200 cells fill the 32 KB window
+
+// Register set for the thin interrupt adapters.
+struct CpuRegs {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    uint16_t si = 0, di = 0, ds = 0, es = 0;
+    bool carry = false;
+    uint8_t ah() const { return ax >> 8; }
+    uint8_t al() const { return ax & 0xFF; }
+    uint8_t bh() const { return bx >> 8; }
+    uint8_t bl() const { return bx & 0xFF; }
+    uint8_t ch() const { return cx >> 8; }
+    uint8_t cl() const { return cx & 0xFF; }
+    uint8_t dh() const { return dx >> 8; }
+    uint8_t dl() const { return dx & 0xFF; }
+    void set_ah(uint8_t v) { ax = (ax & 0x00FF) | (v << 8); }
+    void set_al(uint8_t v) { ax = (ax & 0xFF00) | v; }
+    void set_bh(uint8_t v) { bx = (bx & 0x00FF) | (v << 8); }
+    void set_ch(uint8_t v) { cx = (cx & 0x00FF) | (v << 8); }
+    void set_cl(uint8_t v) { cx = (cx & 0xFF00) | v; }
+    void set_dh(uint8_t v) { dx = (dx & 0x00FF) | (v << 8); }
+    void set_dl(uint8_t v) { dx = (dx & 0xFF00) | v; }
+};
+
+// Chooses the adapter and the number of text rows, then resets the machine's
+// display: mode 3 (7 on monochrome), blank screen in 07h, cursor at the top
+// left with the adapter's normal shape, blinking on.
+void video_configure(AdapterType type, int rows);
+AdapterType video_adapter();
+
+// Video memory for a segment: the start of text page 0 for B800h on colour
+// adapters or B000h on monochrome ones; nullptr for a segment with no memory.
+uint8_t* video_memory(uint16_t segment);
+// The text memory of the adapter in use (never nullptr).
+uint8_t* video_text_memory();
+// Number of text rows of the current mode.
+int video_rows();
+
+// Typed BIOS video services.
+uint8_t video_mode();
+void video_set_mode(uint8_t mode);  // clears the screen; graphics modes hold no text
+void video_set_cursor_position(uint8_t row0, uint8_t column0);  // 0-based
+void video_cursor_position(uint8_t& row0, uint8_t& column0);
+void video_set_cursor_shape(uint8_t start, uint8_t end);
+void video_cursor_shape(uint8_t& start, uint8_t& end);
+bool video_cursor_hidden();  // start line with bit 5 set, or start > end and start >= 14
+void video_set_blinking(bool blink);  // attribute bit 7: blink (true) or bright background
+bool video_blinking();
+
+// Interrupt 10h as the BIOS answers it: functions 00h, 01h, 02h, 03h, 0Fh,
+// 10h/03h, 12h (BL = 10h, 32h) and 1Ch. Unknown functions leave the
+// registers as they were.
+void bios_video(CpuRegs& regs);
+
+// Count of changes to video memory or the cursor, for back-ends that want to
+// know whether anything needs sending.
+uint32_t video_generation();
+void video_touch();
