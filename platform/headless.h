@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host.h"
 #include "platform/video.h"
 
 constexpr int kScriptExhausted = -1;
@@ -22,6 +23,13 @@ struct HeadlessEnd {
 // Resets the machine for a new session: video (adapter, rows), ports,
 // keyboard, clock, exit chain; makes the headless back-end the host.
 void headless_start(AdapterType adapter = AdapterType::vga, int rows = 25);
+
+// The back-end's slots, for host_use.
+const HostBackend* headless_backend();
+
+// Puts keys straight into the keyboard buffer, as if typed while the program
+// was busy: a key test sees them at once.
+void headless_type_ahead(std::initializer_list<uint16_t> keys);
 
 // Appends key words (see keyboard.h) to the script.
 void headless_keys(std::initializer_list<uint16_t> keys);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-constexpr int kKeyboardBufferSize = 64;
+constexpr int kKeyboardBufferSize = 128;
 
 // Key words for tests and back-ends.
 constexpr uint16_t key_char(uint8_t c, uint8_t scan = 0) { return static_cast<uint16_t>(scan << 8 | c); }
@@ -15,6 +15,8 @@ void keyboard_reset();
 // Adds a key; false when the buffer is full (the key is lost, as on a PC).
 bool keyboard_push(uint16_t key);
 bool keyboard_has_key();
+// True when another key would be lost; back-ends leave keys with the host then.
+bool keyboard_full();
 uint16_t keyboard_peek();
 uint16_t keyboard_take();
 void keyboard_flush();

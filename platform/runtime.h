@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using ExitProc = void (*)();
 
@@ -43,6 +45,13 @@ void runtime_raise_break();
 // A termination signal (SIGTERM, SIGHUP) arrived; ends with 128 + signal.
 void runtime_raise_termination(int signal_number);
 bool runtime_break_pending();
+
+// The program's command line: parameters after the program name.
+void runtime_set_args(int argc, char** argv);
+void runtime_set_args(const std::vector<std::string>& params);
+int param_count();
+// Parameter i (1-based); empty when there is no such parameter.
+std::string param_str(int i);
 
 // The process end itself, replaceable by the headless back-end so that a
 // test session returns to its runner instead of leaving the process.

@@ -1,0 +1,31 @@
+#include "tests/support/session.h"
+
+#include <memory>
+
+#include "platform/console.h"
+#include "platform/runtime.h"
+#include "viewer/entry.h"
+
+namespace {
+std::unique_ptr<BookImage> current_book;
+}
+
+BookImage& session_book() {
+    if (!current_book) current_book = std::make_unique<BookImage>();
+    return *current_book;
+}
+
+void start_machine(AdapterType adapter, int rows) {
+    headless_start(adapter, rows);
+    runtime_start();
+    console_start();
+}
+
+int run_viewer(const BookImage& image, const std::vector<uint16_t>& keys, const SessionOptions& options) {
+    headless_start(options.adapter, options.rows);
+    runtime_set_args(options.args);
+    headless_keys(keys);
+    session_book() = image;
+    image_use(&session_book());
+    return run_program_part([] { program_entry(); });
+}
