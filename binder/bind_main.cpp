@@ -1,0 +1,139 @@
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "binder/binder.h"
+
+/*
+ * octavo-bind: the command line of the binder. The viewer program that a
+ * book is bound into is carried inside this program (see template.S.in),
+ * so binding needs no other file.
+ */
+
+extern "C" const unsigned char octavo_template_start[];
+extern "C" const unsigned char octavo_template_end[];
+
+static const char kUsage[] =
+    "usage: octavo-bind MANUSCRIPT -o BOOK\n"
+    "       octavo-bind --check MANUSCRIPT\n"
+    "       octavo-bind --unbind BOOK -o MANUSCRIPT\n"
+    "       octavo-bind --help\n";
+
+static const char kHelp[] =
+    "\n"
+    "Binds a manuscript into a self-contained book: a copy of the viewer that\n"
+    "carries the book inside it. BOOK is written executable; nothing is\n"
+    "written when there is an error.\n"
+    "\n"
+    "  MANUSCRIPT -o BOOK          bind MANUSCRIPT into the program BOOK\n"
+    "  --check MANUSCRIPT          check MANUSCRIPT and print its statistics\n"
+    "                              (lines, sections, plain and stored bytes,\n"
+    "                              the ratio, how full each area is)\n"
+    "  --unbind BOOK -o MANUSCRIPT write the manuscript of a bound BOOK\n"
+    "  --help                      show this text\n"
+    "\n"
+    "Manuscript: UTF-8 text, lines ended by LF or CR LF. A line starting\n"
+    "with @ is a directive (@@ stands for a literal @):\n"
+    "  @title TEXT          book title, up to 30 characters\n"
+    "  @banner TEXT         banner line of the section menu (up to 3, 40 chars)\n"
+    "  @info TEXT           line of the information screen (up to 10, 58 chars)\n"
+    "  @colours N           colour scheme 0..18 (default 0)\n"
+    "  @margin N            left margin in columns (default 0)\n"
+    "  @menu-style N        section menu style 1..3 (default 1)\n"
+    "  @output none|print|file|both   output the reader may use (default both)\n"
+    "  @encode on|off       store lines compactly (default on)\n"
+    "  @section TITLE       the next text line starts a section (up to 56,\n"
+    "                       titles up to 40 characters)\n"
+    "Settings come before the first text line; @section may come anywhere.\n"
+    "\n"
+    "In text lines: {b} {/b} bold, {i} {/i} italic, {u} {/u} underline\n"
+    "highlight on and off; {ff} a page-break mark; {xHH} the byte HH (not 0D);\n"
+    "{{ a literal {. A line starting with -C- is shown on screen only; a line\n"
+    "[X:NAME PARAMETERS]text names a program the reader may run. Tabs and ~\n"
+    "are kept as they are. Every other character must be in code page 437,\n"
+    "the glyphs of bytes 01h-1Fh and 7Fh included (such as \xC2\xA7 and \xE2\x86\x91).\n"
+    "A book holds at most 16800 lines of at most 255 characters each.\n"
+    "\n"
+    "Exit status: 0 on success, 1 for errors in the manuscript or the book,\n"
+    "2 for usage errors.\n";
+
+static int usage_error(const char* message) {
+    std::fprintf(stderr, "octavo-bind: %s\n%s", message, kUsage);
+    return 2;
+}
+
+static int fail(const std::string& message) {
+    std::fprintf(stderr, "octavo-bind: %s\n", message.c_str());
+    return 1;
+}
+
+static int report_errors(const std::vector<std::string>& errors) {
+    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
+    return 1;
+}
+
+static int run_bind(const std::string& manuscript_path, const std::string& book_path, bool check_only) {
+    std::string text, error;
+    if (!read_whole_file(manuscript_path, text, error)) return fail(error);
+    auto image = std::make_unique<BookImage>();
+    std::vector<std::string> errors;
+    BindStats stats;
+    if (!bind_manuscript(text, manuscript_path, *image, errors, &stats)) return report_errors(errors);
+    if (check_only) {
+        std::fputs(format_stats(stats).c_str(), stdout);
+        return 0;
+    }
+    std::string_view viewer(reinterpret_cast<const char*>(octavo_template_start),
+                            static_cast<std::size_t>(octavo_template_end - octavo_template_start));
+    if (viewer.empty()) return fail("this octavo-bind was built without the viewer; it can only check");
+    std::string program;
+    if (!make_book_program(viewer, *image, program, error)) return fail(error);
+    if (!write_file_safely(book_path, program, 0755, error)) return fail(error);
+    return 0;
+}
+
+static int run_unbind(const std::string& book_path, const std::string& manuscript_path) {
+    std::string program, error;
+    if (!read_whole_file(book_path, program, error)) return fail(error);
+    auto image = std::make_unique<BookImage>();
+    if (!read_book_program(program, *image, error)) return fail(book_path + ": " + error);
+    if (!write_file_safely(manuscript_path, unbind_book(*image), 0644, error)) return fail(error);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    std::string input, output;
+    bool check = false, unbind = false, have_output = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            std::fputs(kHelp, stdout);
+            return 0;
+        } else if (arg == "--check") {
+            check = true;
+        } else if (arg == "--unbind") {
+            unbind = true;
+        } else if (arg == "-o") {
+            if (i + 1 >= argc) return usage_error("-o needs a file name");
+            if (have_output) return usage_error("-o given twice");
+            output = argv[++i];
+            have_output = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return usage_error(("unknown option " + arg).c_str());
+        } else {
+            if (!input.empty()) return usage_error("more than one input file");
+            input = arg;
+        }
+    }
+    if (input.empty()) return usage_error("no input file");
+    if (check && unbind) return usage_error("--check and --unbind exclude each other");
+    if (check) {
+        if (have_output) return usage_error("--check writes nothing; drop -o");
+        return run_bind(input, "", true);
+    }
+    if (!have_output) return usage_error("-o is missing");
+    if (unbind) return run_unbind(input, output);
+    return run_bind(input, output, false);
+}

@@ -1,0 +1,106 @@
+// The binder's core: reads a manuscript, chooses the fragment table, encodes
+// and packs the lines into a book image, writes the image into a copy of
+// the viewer program, and turns a book back into a manuscript. Shared by
+// octavo-bind, the tests and the benchmarks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/book.h"
+
+// One text line of a manuscript: its bytes as the reader gets them from the
+// raw line decoder, except that a tab stays one byte.
+struct ManuscriptLine {
+    std::string text;
+    uint32_t source_line = 0;  // line in the manuscript file, for messages
+};
+
+struct ManuscriptSection {
+    std::string title;
+    LineNumber first_line = 0;
+};
+
+// A parsed manuscript: the settings and texts of the header, in code page
+// 437 bytes, and the lines of the book.
+struct Manuscript {
+    std::string title;
+    std::vector<std::string> banners;
+    std::vector<std::string> infos;
+    uint8_t colour_scheme = 0;
+    uint8_t left_margin = 0;
+    uint8_t menu_style = 1;
+    uint8_t output_rights = 3;
+    bool encode = true;
+    std::vector<ManuscriptSection> sections;
+    std::vector<ManuscriptLine> lines;
+};
+
+// What a bind produced, for --check and the benchmarks.
+struct BindStats {
+    std::size_t lines = 0;
+    std::size_t sections = 0;
+    std::size_t plain_bytes = 0;   // the lines as plain storage: text and CR
+    std::size_t stored_bytes = 0;  // the lines as stored: marker, codes, CR
+    std::size_t fragments_used = 0;
+    std::size_t area_bytes[kAreaCount] = {};  // bytes of lines in each area
+};
+
+// The stored form of every line and the fragment table it was made for.
+struct EncodedBook {
+    std::vector<std::string> fragments;  // at most 128, each 1..6 bytes
+    std::vector<std::string> stored;     // one per line, without the CR
+};
+
+// Reads a manuscript; appends "FILE:LINE:COLUMN: error: ..." messages and
+// returns false when it has faults.
+bool parse_manuscript(std::string_view text, std::string_view file_name, Manuscript& out,
+                      std::vector<std::string>& errors);
+
+// Chooses the fragment table for the lines and stores each line in the
+// fewest bytes; plain storage for every line when `encode` is false.
+EncodedBook encode_lines(const std::vector<std::string>& lines, bool encode);
+
+// The stored form of one line for a given table (no CR): the shortest that
+// decodes to `text`, or the plain marker and the text.
+std::string encode_line(std::string_view text, const std::vector<std::string>& fragments);
+
+// Packs a parsed manuscript into `out`; false with a message when the
+// lines do not fit the six areas.
+bool build_image(const Manuscript& manuscript, std::string_view file_name, BookImage& out,
+                 std::vector<std::string>& errors, BindStats* stats);
+
+// Parses, encodes and packs a manuscript into `out` (all of it rewritten).
+bool bind_manuscript(std::string_view text, std::string_view file_name, BookImage& out,
+                     std::vector<std::string>& errors, BindStats* stats = nullptr);
+
+// A manuscript that binds to a book with the same header texts and settings
+// and the same text for every line.
+std::string unbind_book(const BookImage& image);
+
+// The statistics report that --check prints.
+std::string format_stats(const BindStats& stats);
+
+// Where the book image lies in an executable: the file offset and size of
+// its .octavo.book section; false when the file is not such a program.
+bool find_book_section(std::string_view program, std::size_t& offset, std::size_t& size);
+
+// A copy of the viewer program `program` with `image` in its book section;
+// false with a message when the program has no section of the right size.
+bool make_book_program(std::string_view program, const BookImage& image, std::string& out,
+                       std::string& error);
+
+// The book image held by a bound program; false with a message when the
+// file is not one.
+bool read_book_program(std::string_view program, BookImage& image, std::string& error);
+
+// The whole contents of a file; false with a message when it cannot be read.
+bool read_whole_file(const std::string& path, std::string& out, std::string& error);
+
+// Writes a file through a private temporary file renamed into place, so
+// that nothing is left behind on failure; `mode` is its permission bits.
+bool write_file_safely(const std::string& path, std::string_view bytes, unsigned mode,
+                       std::string& error);

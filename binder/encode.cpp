@@ -1,0 +1,175 @@
+#include <algorithm>
+
+#include "binder/binder.h"
+#include "binder/encode.h"
+
+/*
+ * The line encoder: an optimal parse of each line over the fragment table
+ * (fewest stored bytes, by shortest path over the positions of the line),
+ * with the plain marker as the fallback when that is shorter or when the
+ * line has bytes that neither a literal nor a fragment can carry.
+ */
+
+// Builds the trie of `fragments`.
+void trie_build(FragmentTrie& trie, const std::vector<std::string>& fragments) {
+    FragmentTrie::Node empty;
+    std::fill(std::begin(empty.child), std::end(empty.child), int16_t{-1});
+    empty.fragment = kNoFragment;
+    trie.nodes.assign(1, empty);
+    for (std::size_t f = 0; f < fragments.size(); ++f) {
+        std::size_t node = 0;
+        for (char ch : fragments[f]) {
+            uint8_t c = static_cast<uint8_t>(ch);
+            if (trie.nodes[node].child[c] < 0) {
+                trie.nodes[node].child[c] = static_cast<int16_t>(trie.nodes.size());
+                trie.nodes.push_back(empty);
+            }
+            node = static_cast<std::size_t>(trie.nodes[node].child[c]);
+        }
+        if (trie.nodes[node].fragment == kNoFragment)
+            trie.nodes[node].fragment = static_cast<int16_t>(f);
+    }
+}
+
+// True for a byte that means the same inside a fragment as in a line.
+bool fragment_byte_ok(uint8_t b) {
+    switch (b) {
+        case 0x03: case 0x04: case 0x05: case 0x06: case 0x10: case 0x11:  // attribute switches
+        case 0x09: case 0x0C: case 0x0D: case 0x7E:  // tab, form feed, CR, "~"
+            return false;
+        default:
+            return true;
+    }
+}
+
+// True for a byte that an encoded line without the plain marker can hold
+// as itself at position `pos`.
+bool literal_byte_ok(uint8_t b, std::size_t pos) {
+    if (b >= 127 && b <= 254) return false;  // would be read as a fragment code
+    if (pos == 0 && b == 0x01) return false;  // would be read as the plain marker
+    return b != 0x0D;
+}
+
+// How many leading bytes of a line must be stored as themselves: the
+// screen-only marker, or a program line up to its first ']'.
+std::size_t literal_prefix(std::string_view text) {
+    if (text.substr(0, 3) == "-C-") return 3;
+    if (text.substr(0, 3) == "[X:") {
+        std::size_t close = text.find(']');
+        return close == std::string_view::npos ? text.size() : close + 1;
+    }
+    return 0;
+}
+
+// Cheapest stored sizes of a line for a table, without the CR.
+void line_costs(std::string_view text, const FragmentTrie& trie, int skip,
+                std::vector<uint32_t>& forward, std::vector<uint32_t>& backward) {
+    const std::size_t n = text.size();
+    const std::size_t k = literal_prefix(text);
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    forward.assign(n + 1, kInfiniteCost);
+    backward.assign(n + 1, kInfiniteCost);
+    forward[0] = 0;
+    backward[n] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (forward[i] == kInfiniteCost) continue;
+        if (literal_byte_ok(s[i], i)) forward[i + 1] = std::min(forward[i + 1], forward[i] + 1);
+        if (i < k) continue;
+        std::size_t node = 0;
+        for (std::size_t j = i; j < n && j < i + 6; ++j) {
+            int16_t next = trie.nodes[node].child[s[j]];
+            if (next < 0) break;
+            node = static_cast<std::size_t>(next);
+            int f = trie.nodes[node].fragment;
+            if (f != kNoFragment && f != skip)
+                forward[j + 1] = std::min(forward[j + 1], forward[i] + 1);
+        }
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        uint32_t best = kInfiniteCost;
+        if (literal_byte_ok(s[i], i) && backward[i + 1] != kInfiniteCost) best = backward[i + 1] + 1;
+        if (i >= k) {
+            std::size_t node = 0;
+            for (std::size_t j = i; j < n && j < i + 6; ++j) {
+                int16_t next = trie.nodes[node].child[s[j]];
+                if (next < 0) break;
+                node = static_cast<std::size_t>(next);
+                int f = trie.nodes[node].fragment;
+                if (f != kNoFragment && f != skip && backward[j + 1] != kInfiniteCost)
+                    best = std::min(best, backward[j + 1] + 1);
+            }
+        }
+        backward[i] = best;
+    }
+}
+
+// The stored form of a line for the table behind `trie`.
+std::string encode_with_trie(std::string_view text, const FragmentTrie& trie,
+                             std::vector<uint32_t>* uses) {
+    const std::size_t n = text.size();
+    const std::size_t k = literal_prefix(text);
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    // Walk forward from the start along the backward costs: at each
+    // position take the first step (literal, then shortest fragment) that
+    // keeps the remaining cost optimal. That fixes one parse per table.
+    std::vector<uint32_t> forward, backward;
+    line_costs(text, trie, kNoFragment, forward, backward);
+    if (backward[0] == kInfiniteCost || backward[0] >= n + 1) {
+        std::string plain(1, static_cast<char>(kPlainMarker));
+        plain.append(text);
+        return plain;
+    }
+    std::string out;
+    std::size_t i = 0;
+    while (i < n) {
+        uint32_t need = backward[i] - 1;
+        if (literal_byte_ok(s[i], i) && backward[i + 1] == need) {
+            out.push_back(static_cast<char>(s[i]));
+            ++i;
+            continue;
+        }
+        std::size_t node = 0;
+        std::size_t step = 0;
+        int code = kNoFragment;
+        for (std::size_t j = i; i >= k && j < n && j < i + 6; ++j) {
+            int16_t next = trie.nodes[node].child[s[j]];
+            if (next < 0) break;
+            node = static_cast<std::size_t>(next);
+            int f = trie.nodes[node].fragment;
+            if (f != kNoFragment && backward[j + 1] == need) {
+                code = f;
+                step = j + 1 - i;
+                break;
+            }
+        }
+        // backward[i] is reached by a literal or by a fragment, so a step
+        // is always found here.
+        out.push_back(static_cast<char>(kFirstFragmentCode + code));
+        if (uses) ++(*uses)[static_cast<std::size_t>(code)];
+        i += step;
+    }
+    return out;
+}
+
+// The stored form of one line for a given table (no CR).
+std::string encode_line(std::string_view text, const std::vector<std::string>& fragments) {
+    FragmentTrie trie;
+    trie_build(trie, fragments);
+    return encode_with_trie(text, trie, nullptr);
+}
+
+// Chooses the fragment table for the lines and stores each line in the
+// fewest bytes; plain storage for every line when `encode` is false.
+EncodedBook encode_lines(const std::vector<std::string>& lines, bool encode) {
+    EncodedBook out;
+    if (!encode) {
+        out.stored = lines;
+        return out;
+    }
+    out.fragments = choose_fragments(lines);
+    FragmentTrie trie;
+    trie_build(trie, out.fragments);
+    out.stored.reserve(lines.size());
+    for (const std::string& line : lines) out.stored.push_back(encode_with_trie(line, trie, nullptr));
+    return out;
+}
