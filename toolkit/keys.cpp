@@ -1,0 +1,259 @@
+#include "toolkit/keys.h"
+
+#include <string>
+
+#include "platform/console.h"
+#include "platform/video.h"
+
+// The keyboard module owns ExtendedKey, InsertMode and MonochromeDisplay.
+// Keys come from the console services (an extended key as 0 and then its
+// scan code); while nothing is waiting the DOS idle call lets resident
+// programs run. The line editor writes through the console at its cursor,
+// in the console attribute, and keeps its insertion index in step with the
+// cursor. The console's retrace switch is set here once, at start-up.
+
+bool ExtendedKey = false;
+bool InsertMode = true;
+bool MonochromeDisplay = false;
+
+static bool is_printable(KeyCode k);
+static bool answers_ega_or_vga();
+static void write_blanks(int count);
+static void cursor_to(uint8_t column, uint8_t row);
+static void cursor_by(int columns);
+static void delete_at(String255& text, int pos);
+static void insert_at(String255& text, int pos, uint8_t c);
+
+// The codes the editor takes as text: space up to the right brace. Tilde,
+// DEL and the codes from 80h up are not text for the editor.
+static bool is_printable(KeyCode k) { return k >= 0x20 && k <= 0x7D; }
+
+// Three video BIOS probes; any answer means an EGA or VGA, whose writes
+// never show snow.
+static bool answers_ega_or_vga() {
+    CpuRegs r;
+    r.ax = 0x1C00;  // video state buffer size: a VGA answers AL = 1Ch
+    r.cx = 0x0007;
+    bios_video(r);
+    if (r.al() == 0x1C) return true;
+
+    r = CpuRegs{};
+    r.ax = 0x1200;  // alternate select 32h: a VGA answers AL = 12h
+    r.bx = 0x0032;
+    bios_video(r);
+    if (r.al() == 0x12) return true;
+
+    r = CpuRegs{};
+    r.ax = 0x1200;  // EGA information: an EGA or VGA fills CX
+    r.bx = 0x0010;
+    r.cx = 0xFFFF;
+    bios_video(r);
+    return r.cx != 0xFFFF;
+}
+
+static void write_blanks(int count) {
+    if (count > 0) console_write(std::string(static_cast<std::size_t>(count), ' '));
+}
+
+static void cursor_to(uint8_t column, uint8_t row) { console_goto(column, row); }
+
+static void cursor_by(int columns) {
+    console_goto(static_cast<uint8_t>(console_where_column() + columns), console_where_row());
+}
+
+// Removes the character at 1-based pos; nothing past the end.
+static void delete_at(String255& text, int pos) {
+    if (pos < 1 || pos > text.length) return;
+    for (int i = pos; i < text.length; ++i) text.at1(i) = text.at1(i + 1);
+    --text.length;
+}
+
+// Puts c before the character at 1-based pos (pos = length + 1 appends).
+static void insert_at(String255& text, int pos, uint8_t c) {
+    if (text.length >= String255::capacity || pos < 1 || pos > text.length + 1) return;
+    for (int i = text.length; i >= pos; --i) text.at1(i + 1) = text.at1(i);
+    text.at1(pos) = c;
+    ++text.length;
+}
+
+void init_keys() {
+    ExtendedKey = false;
+    InsertMode = true;
+    CpuRegs r;
+    r.ax = 0x0F00;
+    bios_video(r);
+    MonochromeDisplay = r.al() == 7;
+    console_check_snow = !answers_ega_or_vga();
+}
+
+bool key_waiting() { return console_key_pressed(); }
+
+KeyCode read_key() {
+    // The idle call waits for host input, so it is made only while the
+    // buffer is empty: a key typed ahead is taken at once.
+    while (!key_waiting()) dos_idle();
+    KeyCode k = console_read_key();
+    if (k != 0) {
+        ExtendedKey = false;
+        return k;
+    }
+    ExtendedKey = true;
+    return console_read_key();
+}
+
+void write_at_cursor(uint8_t column, uint8_t row, std::string_view text) {
+    console_goto(column, row);
+    console_write(text);
+}
+
+void set_edit_cursor() {
+    // Underline: the last two scan lines of the character cell.
+    if (MonochromeDisplay) {
+        video_set_cursor_shape(12, 13);
+    } else {
+        video_set_cursor_shape(6, 7);
+    }
+}
+
+String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text, KeyCode& ending_key) {
+    const String255 saved = initial_text;
+    String255 text = initial_text;
+    bool first_key = true;
+
+    console_goto(column, row);
+    const uint8_t first = console_where_column();
+    const uint8_t line = console_where_row();
+    console_write(text.view());
+    set_edit_cursor();
+    int pos = text.length + 1;
+
+    for (;;) {
+        KeyCode k = read_key();
+        const bool extended = ExtendedKey;
+        const bool printable = !extended && is_printable(k);
+
+        if (first_key && printable) {
+            text.length = 0;
+            pos = 1;
+            cursor_to(first, line);
+            write_blanks(max_length);
+            cursor_to(first, line);
+        }
+        first_key = false;
+
+        if (printable && pos <= max_length) {
+            if (InsertMode) {
+                if (text.length < max_length) {
+                    uint8_t at = console_where_column();
+                    insert_at(text, pos, k);
+                    cursor_to(first, line);
+                    console_write(text.view());
+                    if (pos == max_length) {
+                        cursor_to(at, line);
+                    } else {
+                        cursor_to(static_cast<uint8_t>(at + 1), line);
+                        ++pos;
+                    }
+                }
+            } else {
+                if (pos == text.length + 1) {
+                    text.push(k);
+                } else {
+                    text.at1(pos) = k;
+                }
+                console_write_char(k);
+                if (pos == max_length) {
+                    cursor_by(-1);
+                } else {
+                    ++pos;
+                }
+            }
+        }
+
+        if (!extended) {
+            if (k == kKeyBackspace) {
+                if (pos > 1) {
+                    --pos;
+                    delete_at(text, pos);
+                    cursor_to(first, line);
+                    console_write(text.view());
+                    write_blanks(1);
+                    cursor_to(static_cast<uint8_t>(first + pos - 1), line);
+                }
+            } else if (k == kKeyEsc) {
+                text = saved;
+                cursor_to(first, line);
+                console_write(text.view());
+                write_blanks(max_length - text.length);
+            }
+        } else {
+            switch (k) {
+            case kScanDel: {
+                uint8_t at = console_where_column();
+                delete_at(text, pos);
+                cursor_to(first, line);
+                console_write(text.view());
+                write_blanks(1);
+                cursor_to(at, line);
+                break;
+            }
+            case kScanIns:
+                InsertMode = !InsertMode;
+                break;
+            case kScanLeft:
+                if (pos != 1) {
+                    cursor_by(-1);
+                    --pos;
+                }
+                break;
+            case kScanRight:
+                if (pos < max_length && pos < text.length + 1) {
+                    cursor_by(1);
+                    ++pos;
+                }
+                break;
+            case kScanHome:
+                cursor_to(first, line);
+                pos = 1;
+                break;
+            case kScanEnd:
+                if (text.length < max_length) {
+                    cursor_to(static_cast<uint8_t>(first + text.length), line);
+                    pos = text.length + 1;
+                } else {
+                    cursor_to(static_cast<uint8_t>(first + text.length - 1), line);
+                    pos = text.length;
+                }
+                break;
+            default:
+                break;
+            }
+        }
+
+        const bool ends = extended ? (k == kScanUp || k == kScanDown) : (k == kKeyEnter || k == kKeyEsc);
+        if (ends) {
+            ending_key = k;
+            return text;
+        }
+    }
+}
+
+void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_view prompt, String255& text, KeyCode& ending_key) {
+    console_goto(column, row);
+    const uint8_t line_attr = console_attr;
+
+    // The prompt in bright white on the line's background, never blinking.
+    console_attr = static_cast<uint8_t>((line_attr & 0x70) | 0x0F);
+    console_write(prompt);
+
+    console_attr = MonochromeDisplay ? 0x70 : 0x1F;
+    write_blanks(max_length);
+
+    text = edit_line(static_cast<uint8_t>(column + prompt.size()), row, max_length, text, ending_key);
+
+    console_attr = line_attr;
+    console_goto(column, row);
+    console_write(prompt);
+    console_write(text.view());
+    write_blanks(max_length - text.length);
+}

@@ -1,0 +1,83 @@
+// The keyboard module: the one way of reading a key, upper-casing of
+// strings, and the one-line editor behind every typed answer. Its start-up
+// also settles whether the display is the monochrome one and whether console
+// writes must wait for the retrace.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/pstring.h"
+
+// One byte per key: the character code of a normal key, or the scan code of
+// an extended key (then ExtendedKey is true).
+using KeyCode = uint8_t;
+
+// Set by every read_key: true when the last key read was an extended key.
+extern bool ExtendedKey;
+// The editor's mode, flipped by Ins and kept from one edit to the next.
+extern bool InsertMode;
+// True when the display runs in the monochrome text mode (mode 7).
+extern bool MonochromeDisplay;
+
+// Extended key codes (BIOS scan codes) as read_key returns them.
+constexpr KeyCode kScanShiftTab = 0x0F;
+constexpr KeyCode kScanAltC = 0x2E;
+constexpr KeyCode kScanF10 = 0x44;
+constexpr KeyCode kScanHome = 0x47;
+constexpr KeyCode kScanUp = 0x48;
+constexpr KeyCode kScanPgUp = 0x49;
+constexpr KeyCode kScanLeft = 0x4B;
+constexpr KeyCode kScanRight = 0x4D;
+constexpr KeyCode kScanEnd = 0x4F;
+constexpr KeyCode kScanDown = 0x50;
+constexpr KeyCode kScanPgDn = 0x51;
+constexpr KeyCode kScanIns = 0x52;
+constexpr KeyCode kScanDel = 0x53;
+constexpr KeyCode kScanCtrlLeft = 0x73;
+constexpr KeyCode kScanCtrlRight = 0x74;
+constexpr KeyCode kScanCtrlPgDn = 0x76;
+constexpr KeyCode kScanCtrlPgUp = 0x84;
+
+// Normal key codes.
+constexpr KeyCode kKeyBackspace = 0x08;
+constexpr KeyCode kKeyTab = 0x09;
+constexpr KeyCode kKeyEnter = 0x0D;
+constexpr KeyCode kKeyEsc = 0x1B;
+
+// Start-up: notes a monochrome display, probes for an EGA or VGA to set the
+// console's retrace switch, and puts the editor back into insert mode.
+void init_keys();
+
+// Waits for a key, letting resident programs run meanwhile; sets ExtendedKey.
+KeyCode read_key();
+// True when a key is waiting; reads nothing.
+bool key_waiting();
+
+// Folds a..z to A..Z, leaving every other byte as it is.
+constexpr uint8_t upper_key(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c; }
+
+// A copy of text with a..z replaced by A..Z.
+template <std::size_t N>
+PString<N> upper_string(const PString<N>& text) {
+    PString<N> result = text;
+    for (std::size_t i = 0; i < result.length; ++i) result.chars[i] = upper_key(result.chars[i]);
+    return result;
+}
+
+// Moves the console cursor to (column, row) and writes text there in the
+// console attribute; the cursor ends just after the text.
+void write_at_cursor(uint8_t column, uint8_t row, std::string_view text);
+
+// Gives the hardware cursor the underline shape of the display.
+void set_edit_cursor();
+
+// Edits a one-line field at (column, row) of at most max_length characters,
+// starting from initial_text; returns the text and the key that ended the
+// edit (Enter, Esc, or the extended Up or Down, with ExtendedKey still set).
+String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text, KeyCode& ending_key);
+
+// Writes the prompt in bright white at (column, row), an empty field in the
+// field colour right after it, edits text there, and leaves the line showing
+// the prompt and the answer in the line's own colours.
+void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_view prompt, String255& text, KeyCode& ending_key);
