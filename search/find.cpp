@@ -1,8 +1,214 @@
 #include "search/find.h"
 
-// Find and repeat owns the search text and the repeat flags; the key loop
-// reads and sets the flags around its calls.
+#include <cmath>
+#include <cstdio>
+
+#include "search/dialogs.h"
+#include "search/scan.h"
+#include "toolkit/keys.h"
+#include "toolkit/region.h"
+#include "toolkit/screen.h"
+#include "toolkit/strings.h"
+#include "viewer/colours.h"
+#include "viewer/page.h"
+#include "viewer/status.h"
+#include "viewer/viewer.h"
+
+/*
+ * Find and repeat. This module owns the search text and its capitals, the
+ * global/local choice, where a repeat starts, and the current scope, which
+ * the output commands set too; the key loop reads and sets the repeat flags
+ * around its calls. A search walks the scope forward one line at a time
+ * (the line test is search/scan), polls the keyboard and shows its progress
+ * every 80th line, and on a hit turns the page so that the line stands in
+ * the eleventh text row, painting the matched characters in find_attr.
+ *
+ * The painted cells are those where the page display put the matched
+ * characters: the hidden prefix ("-C-" or a program marker) is subtracted,
+ * a "~" takes no cell, the sideways shift moves the cells left, and a cell
+ * that falls outside columns 1 to 80 (or on the shift marker in column 1)
+ * is skipped. A repeat before any hit starts at the first line of the scope.
+ */
+
+static constexpr uint16_t kPollEvery = 80;
+static constexpr uint8_t kProgressColumn = 13;
+static constexpr uint8_t kHitRow = 12;  // the eleventh text row
+static constexpr uint16_t kMaxSectionStartCount = 140;
 
 String80 find_text = make_pstring<80>("");
+String80 search_key = make_pstring<80>("");
+bool search_global = true;
 bool enter_repeats = false;
 bool repeat_mode = false;
+LineNumber last_hit_line = 0;
+LineNumber scope_first = 1;
+LineNumber scope_last = 0;
+
+static uint16_t section_start_count();
+static LineNumber section_start(uint16_t k);
+static bool ask_for_search();
+static void show_progress(uint32_t line);
+static bool cancelled_by_esc();
+static std::size_t hidden_prefix(const String255& text);
+static void show_hit(LineNumber hit);
+
+void find_init() {
+    find_text.clear();
+    search_key.clear();
+    search_global = true;
+    enter_repeats = false;
+    repeat_mode = false;
+    last_hit_line = 0;
+    scope_first = 1;
+    scope_last = 0;
+}
+
+static uint16_t section_start_count() {
+    uint16_t n = book->header.section_start_count;
+    return n > kMaxSectionStartCount ? kMaxSectionStartCount : n;
+}
+
+static LineNumber section_start(uint16_t k) { return book->header.section_starts[k - 1]; }
+
+LineNumber section_first_line() {
+    uint16_t n = section_start_count();
+    if (n == 0) return 1;
+    if (top_line < section_start(1)) return section_start(1);
+    for (uint16_t k = 1; k < n; ++k)
+        if (section_start(k) <= top_line && top_line < section_start(k + 1)) return section_start(k);
+    return section_start(n);
+}
+
+LineNumber section_last_line() {
+    uint16_t n = section_start_count();
+    if (n > 0 && top_line < section_start(1)) return n > 1 ? static_cast<LineNumber>(section_start(2) - 1) : line_count;
+    for (uint16_t k = 1; k < n; ++k)
+        if (section_start(k + 1) > top_line) return static_cast<LineNumber>(section_start(k + 1) - 1);
+    return line_count;
+}
+
+// The text prompt and the global/local question; sets the scope. False when
+// the text entry was cancelled (the status lines are then drawn again).
+static bool ask_for_search() {
+    find_text = prompt_text("Text to find: ", find_text.view());
+    enter_repeats = prompt_exit_key != kKeyEsc;
+    if (!enter_repeats) {
+        draw_status_lines();
+        return false;
+    }
+    search_key = upper_string(find_text);
+    ask_global_local(search_global);
+    if (search_global) {
+        scope_first = 1;
+        scope_last = line_count;
+    } else {
+        scope_first = section_first_line();
+        scope_last = section_last_line();
+    }
+    return true;
+}
+
+// The percentage of the scope before `line`, between the brackets of
+// " Searching (    ) ".
+static void show_progress(uint32_t line) {
+    double span = static_cast<double>(scope_last) - scope_first + 1;
+    double done = (static_cast<double>(line) - scope_first) / span * 100.0;
+    long p = std::lround(std::floor(done + 0.5));
+    if (p < 0) p = 0;  // a repeat may start before the scope it ends in
+    if (p > 100) p = 100;
+    char text[8];
+    std::snprintf(text, sizeof text, "%3ld%%", p);
+    put_text(kProgressColumn, screen_rows, dialog_attr, text);
+}
+
+// Reads one waiting key, if any; true when it is a plain Esc.
+static bool cancelled_by_esc() {
+    if (!key_waiting()) return false;
+    KeyCode k = read_key();
+    return k == kKeyEsc && !ExtendedKey;
+}
+
+// Characters at the start of the line that the page display does not show:
+// the screen-only marker, or a program marker up to and with its "]".
+static std::size_t hidden_prefix(const String255& text) {
+    std::string_view s = text.view();
+    if (s.substr(0, 3) == "-C-") return 3;
+    if (s.substr(0, 3) != "[X:") return 0;
+    std::size_t close = s.find(']', 3);
+    return close == std::string_view::npos ? s.size() : close + 1;
+}
+
+// Turns the page to the hit in line `hit` (now in line_buffer at the
+// leftmost match of search_key) and paints the matched characters.
+static void show_hit(LineNumber hit) {
+    uint8_t position = locate_substring(search_key.view(), upper_string(line_buffer).view());
+    std::size_t hidden = hidden_prefix(line_buffer);
+    last_hit_line = static_cast<LineNumber>(hit + 1);
+    uint8_t row = 0;
+    if (hit + 1 >= kHitRow) {
+        top_line = static_cast<LineNumber>(hit - (kHitRow - 2));
+        row = kHitRow;
+    } else {
+        top_line = 1;
+        row = static_cast<uint8_t>(hit + 1);
+    }
+    lines_above = static_cast<uint16_t>(top_line - 1);
+    draw_page();
+
+    // Walk the line up to the end of the match, counting the cells the page
+    // display gives the shown characters.
+    const int margin = book->header.left_margin;
+    int cells = 0;  // shown characters after the hidden prefix, before i
+    std::size_t match_end = position + find_text.length;  // 1-based, exclusive
+    for (std::size_t i = hidden + 1; i < match_end && i <= line_buffer.length; ++i) {
+        bool shown = line_buffer.at1(i) != '~';
+        if (shown && i >= position) {
+            int col = margin + cells + 1 - h_offset;
+            int first_col = h_offset > 0 ? 2 : 1;
+            if (col >= first_col && col <= 80) {
+                uint8_t c = static_cast<uint8_t>(col);
+                char ch = static_cast<char>(char_at(c, row));
+                put_text(c, row, find_attr, std::string_view(&ch, 1));
+            }
+        }
+        if (shown) ++cells;
+    }
+    draw_status_lines();
+}
+
+void find_command() {
+    prompt_exit_key = 0;
+    if (!repeat_mode && !ask_for_search()) return;
+    if (prompt_exit_key == kKeyEsc) {
+        draw_status_lines();
+        return;
+    }
+    put_text(1, screen_rows, dialog_attr, " Searching (    ) ");
+
+    uint32_t line = scope_first;
+    if (repeat_mode && last_hit_line != 0) line = last_hit_line;
+    if (line == 0) line = 1;
+    scan_prepare(search_key.view());
+    bool found = false;
+    for (; line <= scope_last; ++line) {
+        if (line % kPollEvery == 0) {
+            if (cancelled_by_esc()) {
+                draw_status_lines();
+                draw_page();
+                return;
+            }
+            show_progress(line);
+        }
+        if (!scan_line_holds(static_cast<LineNumber>(line))) continue;
+        line_buffer = fetch_line(static_cast<LineNumber>(line), false);
+        if (locate_substring(search_key.view(), upper_string(line_buffer).view()) != 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        show_search_failure(repeat_mode, search_global);
+        return;
+    }
+    show_hit(static_cast<LineNumber>(line));
+}
