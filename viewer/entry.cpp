@@ -2,14 +2,26 @@
 
 #include "platform/console.h"
 #include "platform/runtime.h"
+#include "toolkit/keys.h"
+#include "toolkit/region.h"
+#include "toolkit/screen.h"
+#include "toolkit/timer.h"
+#include "viewer/viewer.h"
 
 // The program entry: the modules start in a fixed order (the run-time, the
 // console, the printer device, screen output, regions and cursor, the key
 // reader, the tick timer, the viewer, the swap module), then the viewer runs
-// and the program ends with code 0 through the exit path.
+// and the program ends with code 0 through the exit path, where the exit
+// hooks run in the reverse order of their installation.
 
 void program_entry() {
     runtime_start();
     console_start();
+    screen_init();
+    region_init();
+    init_keys();
+    timer_init();
+    viewer_init();
+    viewer_main();
     runtime_halt(0);
 }
