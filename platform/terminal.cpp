@@ -1,0 +1,149 @@
+#include "platform/terminal.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+#include "platform/terminal_keys.h"
+#include "platform/terminal_screen.h"
+#include "platform/video.h"
+
+// The terminal session: takes the terminal over (raw keys, no echo, the
+// alternate screen), sizes the emulated screen to it, and gives it back as
+// it was at the end or around a child program. Drawing is the screen
+// module's, key decoding the keys module's.
+
+namespace {
+
+struct TerminalState {
+    SCREEN* screen = nullptr;
+    bool suspended = false;
+};
+
+TerminalState terminal;
+
+constexpr int kMinRows = 25;
+constexpr int kEscDelayMs = 25;
+
+// OCTAVO_ADAPTER=mono|cga|ega|vga picks the adapter the program sees.
+AdapterType chosen_adapter(AdapterType suited) {
+    const char* name = std::getenv("OCTAVO_ADAPTER");
+    if (name == nullptr) return suited;
+    if (std::strcmp(name, "mono") == 0) return AdapterType::monochrome;
+    if (std::strcmp(name, "cga") == 0) return AdapterType::cga;
+    if (std::strcmp(name, "ega") == 0) return AdapterType::ega;
+    if (std::strcmp(name, "vga") == 0) return AdapterType::vga;
+    return suited;
+}
+
+[[noreturn]] void fail(const char* message) {
+    std::fprintf(stderr, "%s\n", message);
+    dos_terminate(1);
+}
+
+uint64_t now_ms() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000 + static_cast<uint64_t>(ts.tv_nsec) / 1000000;
+}
+
+void terminal_open() {
+    if (terminal.screen != nullptr) return;
+    std::setlocale(LC_CTYPE, "");
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) fail("Octavo must run in a terminal");
+    terminal.screen = newterm(nullptr, stdout, stdin);
+    if (terminal.screen == nullptr) fail("Octavo cannot use this terminal (see TERM)");
+    terminal.suspended = false;
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    meta(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    leaveok(stdscr, FALSE);
+    set_escdelay(kEscDelayMs);
+
+    AdapterType adapter = chosen_adapter(terminal_screen_start());
+    int rows = LINES < kMinRows ? kMinRows : (LINES > kMaxScreenRows ? kMaxScreenRows : LINES);
+    video_configure(adapter, rows);
+    terminal_keys_start();
+    terminal_screen_invalidate();
+}
+
+void terminal_close() {
+    if (terminal.screen == nullptr) return;
+    if (terminal.suspended) {
+        reset_prog_mode();
+        terminal.suspended = false;
+    }
+    terminal_screen_stop();
+    endwin();
+    delscreen(terminal.screen);
+    terminal.screen = nullptr;
+}
+
+void terminal_present() {
+    if (terminal.screen == nullptr || terminal.suspended) return;
+    terminal_screen_present();
+}
+
+void terminal_pump_keys(int timeout_ms) {
+    if (terminal.screen == nullptr || terminal.suspended) return;
+    terminal_keys_pump(timeout_ms);
+}
+
+// Keys typed during the wait still reach the buffer, and a Ctrl+C cuts it short.
+void terminal_delay(uint32_t ms) {
+    uint64_t end = now_ms() + ms;
+    for (;;) {
+        uint64_t now = now_ms();
+        if (now >= end || runtime_break_pending()) return;
+        int left = static_cast<int>(end - now);
+        if (terminal.screen == nullptr || terminal.suspended || keyboard_full()) {
+            poll(nullptr, 0, left);
+        } else {
+            terminal_keys_pump(left);
+        }
+    }
+}
+
+void terminal_bell() {
+    if (terminal.screen != nullptr && !terminal.suspended) beep();
+}
+
+void terminal_suspend() {
+    if (terminal.screen == nullptr || terminal.suspended) return;
+    def_prog_mode();
+    endwin();
+    terminal.suspended = true;
+}
+
+void terminal_resume() {
+    if (terminal.screen == nullptr || !terminal.suspended) return;
+    reset_prog_mode();
+    terminal.suspended = false;
+    clearok(curscr, TRUE);
+    refresh();
+    terminal_screen_invalidate();
+    terminal_screen_present();
+}
+
+const HostBackend kTerminalBackend = {
+    terminal_open, terminal_close,   terminal_present, terminal_pump_keys,
+    terminal_delay, terminal_bell, terminal_suspend, terminal_resume,
+};
+
+}  // namespace
+
+const HostBackend* terminal_backend() { return &kTerminalBackend; }

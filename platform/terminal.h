@@ -1,0 +1,8 @@
+// The terminal back-end: the emulated screen and keyboard on the host's
+// terminal through ncursesw.
+#pragma once
+
+#include "platform/host.h"
+
+// The back-end's slots, for host_use.
+const HostBackend* terminal_backend();

@@ -1,0 +1,114 @@
+#include "platform/terminal_keys.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <unordered_map>
+
+#include "platform/keyboard.h"
+#include "platform/keymap.h"
+#include "platform/runtime.h"
+#include "platform/terminal_screen.h"
+
+// The terminal's keys into the BIOS keyboard buffer. Curses decodes the
+// terminal's key sequences; the sequences the key table names (cursor keys
+// with Shift, Ctrl and Alt, function keys) are looked up at start-up, since
+// curses numbers the extended ones afresh for every terminal. Alt+key comes
+// as Esc followed at once by the key. Ctrl+C (the byte 03h in raw mode)
+// becomes a Ctrl+Break. The wait for keys is a poll on the terminal, which
+// a signal interrupts.
+
+namespace {
+
+struct NamedKey {
+    uint16_t word = 0;
+    uint16_t alt_word = 0;
+};
+
+struct KeysState {
+    std::unordered_map<int, NamedKey> named;  // curses key code -> key words
+};
+
+KeysState keys;
+
+constexpr wint_t kEsc = 0x1B;
+
+void push(uint16_t word) {
+    if (word == kBreakWord) {
+        runtime_raise_break();
+        return;
+    }
+    if (word != 0) keyboard_push(word);
+}
+
+void take_code(int code, bool alt) {
+    if (code == KEY_RESIZE) {
+        terminal_screen_invalidate();
+        return;
+    }
+    auto it = keys.named.find(code);
+    if (it == keys.named.end()) {
+        if (alt) push(keymap_char(kEsc, false));
+        return;
+    }
+    push(alt ? it->second.alt_word : it->second.word);
+}
+
+// A character, or the Esc that may start an Alt+key: the key that came in
+// the same burst right after it.
+void take_char(wint_t ch) {
+    if (ch != kEsc) {
+        push(keymap_char(ch, false));
+        return;
+    }
+    wint_t next = 0;
+    int kind = get_wch(&next);
+    if (kind == ERR) {
+        push(keymap_char(kEsc, false));
+    } else if (kind == KEY_CODE_YES) {
+        take_code(static_cast<int>(next), true);
+    } else if (uint16_t word = keymap_char(next, true); word != 0) {
+        push(word);
+    } else {
+        push(keymap_char(kEsc, false));
+        push(keymap_char(next, false));
+    }
+}
+
+// Reads what curses has without waiting; true when anything came.
+bool drain() {
+    bool got = false;
+    while (!keyboard_full() && !runtime_break_pending()) {
+        wint_t ch = 0;
+        int kind = get_wch(&ch);
+        if (kind == ERR) break;
+        got = true;
+        if (kind == KEY_CODE_YES) {
+            take_code(static_cast<int>(ch), false);
+        } else {
+            take_char(ch);
+        }
+    }
+    return got;
+}
+
+}  // namespace
+
+void terminal_keys_start() {
+    keys = KeysState{};
+    for (const KeyBinding& binding : keymap_bindings()) {
+        const char* sequence = tigetstr(binding.capability.c_str());
+        if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1) || *sequence == '\0') continue;
+        int code = key_defined(sequence);
+        if (code > 0) keys.named.emplace(code, NamedKey{binding.word, binding.alt_word});
+    }
+}
+
+void terminal_keys_pump(int timeout_ms) {
+    if (drain() || timeout_ms == 0 || runtime_break_pending() || keyboard_full()) return;
+    pollfd terminal_input{STDIN_FILENO, POLLIN, 0};
+    poll(&terminal_input, 1, timeout_ms);  // a signal ends the wait early (EINTR)
+    drain();                               // keys, or the resize curses noted
+}

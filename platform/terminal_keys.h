@@ -1,0 +1,10 @@
+// The terminal back-end's keyboard: key sequences of the terminal to BIOS
+// key words in the keyboard buffer. Used by the terminal back-end's session
+// code only.
+#pragma once
+
+// Looks up which key sequences the terminal sends.
+void terminal_keys_start();
+// Moves the keys the terminal has into the keyboard buffer, waiting up to
+// timeout_ms for the first (-1: until a key, a resize or a signal).
+void terminal_keys_pump(int timeout_ms);

@@ -1,0 +1,212 @@
+#include "platform/terminal_screen.h"
+
+#include <curses.h>
+#include <langinfo.h>
+
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/palette.h"
+
+// The emulated screen on the terminal. It keeps what each cell of the
+// terminal shows (character and attribute byte as last sent) and sends only
+// the cells of video memory that differ, then places the cursor. Colours:
+// one colour pair per foreground/background combination, numbered
+// fore + back * side, with pair 0 (which curses keeps for the default
+// colours) made light grey on black and swapped with the black-on-black
+// pair. A terminal smaller than the emulated screen shows a notice instead.
+
+namespace {
+
+constexpr uint32_t kUnknownCell = 0xFFFFFFFF;
+
+struct ScreenState {
+    ColourDepth depth = ColourDepth::mono;
+    int side = 8;                 // colours per side of the pair table
+    bool palette_changed = false;
+    int saved_count = 0;          // colours redefined, 0..saved_count-1 in ANSI numbers
+    short saved_rgb[16][3] = {};
+    wchar_t glyphs[256] = {};
+    std::vector<uint32_t> shown;  // per cell: char | attr << 8 | blinking << 16
+    bool repaint = true;
+    bool notice = false;          // the size notice is on the terminal
+    uint32_t generation = 0;      // video generation last sent
+    int cursor_visibility = -1;   // last curs_set value
+};
+
+ScreenState display;
+
+int pair_number(int fore, int back) {
+    int pair = fore + back * display.side;
+    if (pair == 7) return 0;  // light grey on black is the default pair
+    if (pair == 0) return 7;
+    return pair;
+}
+
+void choose_glyphs() {
+    const char* codeset = nl_langinfo(CODESET);
+    bool unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    for (int b = 0; b < 256; ++b) {
+        auto byte = static_cast<uint8_t>(b);
+        auto glyph = static_cast<wchar_t>(cp437_to_unicode(byte));
+        bool shows = unicode && wcwidth(glyph) == 1;
+        display.glyphs[b] = shows ? glyph : static_cast<wchar_t>(cp437_to_ascii(byte));
+    }
+}
+
+// The colour number curses uses for a PC colour.
+short colour_of(int pc) { return static_cast<short>(palette_colour_number(static_cast<uint8_t>(pc), display.depth)); }
+
+// Sets the terminal's own colours to the PC palette where it lets us and
+// has no 256-colour palette to pick from; remembers them to give back.
+void redefine_palette() {
+    if (display.depth == ColourDepth::colours256 || !can_change_color()) return;
+    display.saved_count = display.side;
+    for (int pc = 0; pc < display.side; ++pc) {
+        short n = colour_of(pc);
+        color_content(n, &display.saved_rgb[n][0], &display.saved_rgb[n][1], &display.saved_rgb[n][2]);
+    }
+    for (int pc = 0; pc < display.side; ++pc) {
+        Rgb rgb = palette_rgb(static_cast<uint8_t>(pc));
+        init_color(colour_of(pc), static_cast<short>(rgb.r * 1000 / 255), static_cast<short>(rgb.g * 1000 / 255),
+                   static_cast<short>(rgb.b * 1000 / 255));
+    }
+    display.palette_changed = true;
+}
+
+void choose_colours() {
+    display.depth = ColourDepth::mono;
+    if (!has_colors() || start_color() == ERR || COLORS < 8 || COLOR_PAIRS < 64) return;
+    if (COLORS >= 256 && COLOR_PAIRS >= 256) {
+        display.depth = ColourDepth::colours256;
+    } else if (COLORS >= 16 && COLOR_PAIRS >= 256) {
+        display.depth = ColourDepth::colours16;
+    } else {
+        display.depth = ColourDepth::colours8;
+    }
+    display.side = display.depth == ColourDepth::colours8 ? 8 : 16;
+    redefine_palette();
+    assume_default_colors(colour_of(7), colour_of(0));
+    for (int back = 0; back < display.side; ++back) {
+        for (int fore = 0; fore < display.side; ++fore) {
+            int pair = pair_number(fore, back);
+            if (pair != 0) init_pair(static_cast<short>(pair), colour_of(fore), colour_of(back));
+        }
+    }
+}
+
+void draw_cell(int row0, int col0, uint8_t ch, uint8_t attr, bool blinking, bool mono_adapter) {
+    CellLook look = palette_look(attr, blinking, mono_adapter, display.depth);
+    attr_t attrs = A_NORMAL;
+    if (look.bold) attrs |= A_BOLD;
+    if (look.blink) attrs |= A_BLINK;
+    if (look.underline) attrs |= A_UNDERLINE;
+    if (look.reverse) attrs |= A_REVERSE;
+    short pair = display.depth == ColourDepth::mono ? 0 : static_cast<short>(pair_number(look.fore, look.back));
+    wchar_t text[2] = {display.glyphs[ch], L'\0'};
+    if (look.hidden && display.depth == ColourDepth::mono) text[0] = L' ';
+    cchar_t cell;
+    setcchar(&cell, text, attrs, pair, nullptr);
+    mvadd_wch(row0, col0, &cell);  // the bottom-right cell reports an error but is written
+}
+
+void set_cursor_visibility(int visibility) {
+    if (visibility == display.cursor_visibility) return;
+    curs_set(visibility);
+    display.cursor_visibility = visibility;
+}
+
+// The hardware cursor: hidden, an underline (the normal shape, two or three
+// scan lines) or a block (anything taller).
+void place_cursor(int rows) {
+    uint8_t row0 = 0, col0 = 0, start = 0, end = 0;
+    video_cursor_position(row0, col0);
+    video_cursor_shape(start, end);
+    if (video_cursor_hidden() || row0 >= rows || col0 >= kScreenColumns) {
+        set_cursor_visibility(0);
+        return;
+    }
+    move(row0, col0);
+    set_cursor_visibility((end & 0x1F) - (start & 0x1F) >= 3 ? 2 : 1);
+}
+
+void show_notice(int rows) {
+    erase();
+    char need[64];
+    char have[64];
+    std::snprintf(need, sizeof need, "Octavo needs a terminal of at least %d x %d", kScreenColumns, rows);
+    std::snprintf(have, sizeof have, "(this one is %d x %d)", COLS, LINES);
+    const char* lines[2] = {need, have};
+    int top = LINES / 2 - 1;
+    for (int i = 0; i < 2; ++i) {
+        int length = static_cast<int>(std::strlen(lines[i]));
+        int column = length >= COLS ? 0 : (COLS - length) / 2;
+        if (top + i >= 0 && top + i < LINES) mvaddnstr(top + i, column, lines[i], COLS);
+    }
+    set_cursor_visibility(0);
+    display.notice = true;
+}
+
+}  // namespace
+
+AdapterType terminal_screen_start() {
+    display = ScreenState{};
+    choose_glyphs();
+    choose_colours();
+    return display.depth == ColourDepth::mono ? AdapterType::monochrome : AdapterType::vga;
+}
+
+void terminal_screen_stop() {
+    if (display.palette_changed) {
+        for (int pc = 0; pc < display.saved_count; ++pc) {
+            short n = colour_of(pc);
+            init_color(n, display.saved_rgb[n][0], display.saved_rgb[n][1], display.saved_rgb[n][2]);
+        }
+        display.palette_changed = false;
+    }
+    set_cursor_visibility(1);
+}
+
+void terminal_screen_invalidate() { display.repaint = true; }
+
+void terminal_screen_present() {
+    int rows = video_rows();
+    if (COLS < kScreenColumns || LINES < rows) {
+        if (!display.notice || display.repaint) show_notice(rows);
+        display.repaint = false;
+        display.shown.clear();
+        wnoutrefresh(stdscr);
+        doupdate();
+        return;
+    }
+    if (display.notice || display.shown.size() != static_cast<size_t>(rows * kScreenColumns)) display.repaint = true;
+    if (!display.repaint && display.generation == video_generation()) return;
+    if (display.repaint) {
+        erase();
+        display.shown.assign(static_cast<size_t>(rows * kScreenColumns), kUnknownCell);
+        display.notice = false;
+        display.repaint = false;
+    }
+    display.generation = video_generation();
+
+    const uint8_t* memory = video_text_memory();
+    bool blinking = video_blinking();
+    bool mono_adapter = video_adapter() == AdapterType::monochrome;
+    for (int row0 = 0; row0 < rows; ++row0) {
+        for (int col0 = 0; col0 < kScreenColumns; ++col0) {
+            size_t index = static_cast<size_t>(row0 * kScreenColumns + col0);
+            uint8_t ch = memory[index * 2];
+            uint8_t attr = memory[index * 2 + 1];
+            uint32_t cell = ch | attr << 8 | (blinking ? 1u : 0u) << 16;
+            if (display.shown[index] == cell) continue;
+            draw_cell(row0, col0, ch, attr, blinking, mono_adapter);
+            display.shown[index] = cell;
+        }
+    }
+    place_cursor(rows);
+    wnoutrefresh(stdscr);
+    doupdate();
+}

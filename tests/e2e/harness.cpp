@@ -1,0 +1,383 @@
+#include "tests/e2e/harness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+// The harness owns one child process on a pseudo-terminal and a libvterm
+// instance that plays the terminal: everything the child writes is fed to
+// it, and everything libvterm's keyboard produces is written to the child.
+// The parent keeps the slave side open so that the terminal modes can be
+// read after the child has gone.
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int elapsed_ms(Clock::time_point since) {
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
+}
+
+bool executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+
+void append_utf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+int on_termprop_cb(VTermProp prop, VTermValue* value, void* user) {
+    static_cast<Session*>(user)->on_termprop(prop, value);
+    return 1;
+}
+
+void on_output_cb(const char* bytes, size_t length, void* user) { static_cast<Session*>(user)->on_output(bytes, length); }
+
+const VTermScreenCallbacks kScreenCallbacks = {
+    nullptr, nullptr, nullptr, on_termprop_cb, nullptr, nullptr, nullptr, nullptr,
+};
+
+// The environment of the child: a small fixed one, the sanitizer settings
+// of the test run, then the case's own settings.
+std::vector<std::string> child_environment(const Options& options) {
+    std::vector<std::string> env = {"PATH=/usr/bin:/bin", "LANG=C.UTF-8", "TERM=" + options.term};
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "HOME"}) {
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    }
+    for (const std::string& setting : options.env) {
+        std::string name = setting.substr(0, setting.find('='));
+        for (auto it = env.begin(); it != env.end();) {
+            it = it->compare(0, name.size() + 1, name + "=") == 0 ? env.erase(it) : it + 1;
+        }
+        env.push_back(setting);
+    }
+    return env;
+}
+
+}  // namespace
+
+std::string probe_path() { return executable(OCTAVO_E2E_PROBE) ? OCTAVO_E2E_PROBE : ""; }
+
+std::string program_path() {
+    if (executable(OCTAVO_E2E_PROGRAM)) return OCTAVO_E2E_PROGRAM;
+    if (executable(OCTAVO_E2E_TEMPLATE)) return OCTAVO_E2E_TEMPLATE;
+    return "";
+}
+
+TempDir::TempDir() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/octavo-e2e-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) != nullptr) path = buffer.data();
+}
+
+TempDir::~TempDir() {
+    if (path.empty()) return;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (dirent* entry = readdir(dir)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                unlinkat(dirfd(dir), entry->d_name, 0);
+        }
+        closedir(dir);
+    }
+    rmdir(path.c_str());
+}
+
+Session::Session() = default;
+
+Session::~Session() {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    if (vt_ != nullptr) vterm_free(vt_);
+    if (!stderr_path_.empty()) unlink(stderr_path_.c_str());
+    if (!dir_.empty()) rmdir(dir_.c_str());
+}
+
+bool Session::start(const std::string& program, const Options& options) {
+    rows_ = options.rows;
+    cols_ = options.cols;
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(cols_);
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+        failure_ = std::string("openpty: ") + std::strerror(errno);
+        return false;
+    }
+    fcntl(master_, F_SETFD, FD_CLOEXEC);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    tcgetattr(slave_, &initial_modes_);
+
+    TempDir dir;
+    dir_ = dir.path;
+    dir.path.clear();  // the session removes it
+    stderr_path_ = dir_ + "/stderr";
+    int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (err < 0) {
+        failure_ = "cannot create the error capture file";
+        return false;
+    }
+
+    vt_ = vterm_new(rows_, cols_);
+    vterm_set_utf8(vt_, 1);
+    vterm_output_set_callback(vt_, on_output_cb, this);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_set_callbacks(screen_, &kScreenCallbacks, this);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_reset(screen_, 1);
+
+    std::vector<std::string> env = child_environment(options);
+    std::vector<std::string> args = {program};
+    args.insert(args.end(), options.args.begin(), options.args.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_ = fork();
+    if (pid_ < 0) {
+        failure_ = std::string("fork: ") + std::strerror(errno);
+        close(err);
+        return false;
+    }
+    if (pid_ == 0) {
+        setsid();
+        ioctl(slave_, TIOCSCTTY, 0);
+        dup2(slave_, 0);
+        dup2(slave_, 1);
+        dup2(err, 2);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGWINCH}) std::signal(s, SIG_DFL);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(err);
+    return true;
+}
+
+void Session::on_termprop(VTermProp prop, const VTermValue* value) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) cursor_visible_ = value->boolean != 0;
+    if (prop == VTERM_PROP_ALTSCREEN) alt_screen_ = value->boolean != 0;
+}
+
+// libvterm's keyboard writes the key sequences here.
+void Session::on_output(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(master_, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+void Session::send_text(std::string_view utf8) { send_bytes(utf8); }
+
+void Session::send_key(VTermKey key, VTermModifier mods) { vterm_keyboard_key(vt_, key, mods); }
+
+void Session::send_char(uint32_t ch, VTermModifier mods) { vterm_keyboard_unichar(vt_, ch, mods); }
+
+void Session::send_bytes(std::string_view bytes) { on_output(bytes.data(), bytes.size()); }
+
+void Session::pump(int ms) {
+    auto start = Clock::now();
+    for (;;) {
+        int left = ms - elapsed_ms(start);
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, left < 0 ? 0 : left) <= 0) return;
+        char buffer[4096];
+        ssize_t n = read(master_, buffer, sizeof buffer);
+        if (n <= 0) return;
+        vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+        if (left <= 0) return;
+    }
+}
+
+bool Session::wait_for_text(std::string_view text, int timeout_ms) {
+    auto start = Clock::now();
+    for (;;) {
+        if (screen_text().find(text) != std::string::npos) return true;
+        if (elapsed_ms(start) >= timeout_ms) return false;
+        pump(20);
+    }
+}
+
+bool Session::wait_settled(int quiet_ms, int timeout_ms) {
+    auto start = Clock::now();
+    auto last = Clock::now();
+    for (;;) {
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, 10) > 0) {
+            char buffer[4096];
+            ssize_t n = read(master_, buffer, sizeof buffer);
+            if (n > 0) {
+                vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+                last = Clock::now();
+            }
+        }
+        if (elapsed_ms(last) >= quiet_ms) return true;
+        if (elapsed_ms(start) >= timeout_ms) return false;
+    }
+}
+
+std::string Session::row_text(int row) {
+    std::string out;
+    for (int col = 1; col <= cols_; ++col) {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+        if (c.width == 0) continue;  // right half of a wide character
+        append_utf8(out, c.chars[0] == 0 ? ' ' : c.chars[0]);
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::string Session::screen_text() {
+    std::string out;
+    for (int row = 1; row <= rows_; ++row) out += row_text(row) + "\n";
+    return out;
+}
+
+Cell Session::cell(int col, int row) {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
+    Cell out;
+    out.ch = c.chars[0] == 0 ? ' ' : c.chars[0];
+    out.fg_default = VTERM_COLOR_IS_DEFAULT_FG(&c.fg);
+    out.bg_default = VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+    if (VTERM_COLOR_IS_INDEXED(&c.fg)) out.fg_index = c.fg.indexed.idx;
+    if (VTERM_COLOR_IS_INDEXED(&c.bg)) out.bg_index = c.bg.indexed.idx;
+    vterm_screen_convert_color_to_rgb(screen_, &c.fg);
+    vterm_screen_convert_color_to_rgb(screen_, &c.bg);
+    out.fg_rgb[0] = c.fg.rgb.red;
+    out.fg_rgb[1] = c.fg.rgb.green;
+    out.fg_rgb[2] = c.fg.rgb.blue;
+    out.bg_rgb[0] = c.bg.rgb.red;
+    out.bg_rgb[1] = c.bg.rgb.green;
+    out.bg_rgb[2] = c.bg.rgb.blue;
+    out.bold = c.attrs.bold;
+    out.underline = c.attrs.underline != 0;
+    out.blink = c.attrs.blink;
+    out.reverse = c.attrs.reverse;
+    return out;
+}
+
+int Session::cursor_row() {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.row + 1;
+}
+
+int Session::cursor_col() {
+    VTermPos pos{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+    return pos.col + 1;
+}
+
+void Session::resize(int rows, int cols) {
+    rows_ = rows;
+    cols_ = cols;
+    vterm_set_size(vt_, rows, cols);
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(cols);
+    ioctl(master_, TIOCSWINSZ, &size);  // the kernel sends SIGWINCH
+}
+
+void Session::signal(int signal_number) {
+    if (pid_ > 0 && !exited_) kill(pid_, signal_number);
+}
+
+double Session::cpu_seconds() {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(after_name + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // Fields from the third: state, ppid, ..., utime is the 14th, stime the 15th.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stoull(field);
+        if (i == 15) stime = std::stoull(field);
+    }
+    return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+bool Session::reap(bool wait) {
+    if (exited_) return true;
+    int status = 0;
+    pid_t r = waitpid(pid_, &status, wait ? 0 : WNOHANG);
+    if (r != pid_) return false;
+    exited_ = true;
+    exit_code_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return true;
+}
+
+bool Session::wait_exit(int& code, int timeout_ms) {
+    auto start = Clock::now();
+    while (!reap(false)) {
+        if (elapsed_ms(start) >= timeout_ms) return false;
+        pump(10);
+    }
+    pump(20);  // what it wrote last
+    code = exit_code_;
+    return true;
+}
+
+termios Session::current_modes() {
+    termios t{};
+    tcgetattr(slave_, &t);
+    return t;
+}
+
+void Session::write_output(std::string_view bytes) {
+    if (write(slave_, bytes.data(), bytes.size()) < 0) return;
+    pump(50);
+}
+
+std::string Session::error_output() {
+    std::ifstream in(stderr_path_);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+bool same_modes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+           std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+}  // namespace e2e
