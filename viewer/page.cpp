@@ -1,0 +1,198 @@
+#include "viewer/page.h"
+
+#include <algorithm>
+
+#include "platform/console.h"
+#include "toolkit/screen.h"
+#include "viewer/colours.h"
+#include "viewer/viewer.h"
+
+// Page display. A stored line is drawn in one pass over its bytes, straight
+// from the book's area (not through fetch_line): fragments and tabs are
+// expanded as they come, the highlight switches change draw_attr, and the
+// first h_offset columns are skipped by width. Decisions where the line
+// format leaves room:
+// - a fragment that does not fit whole before column 81 is left out and
+//   does not advance the column;
+// - the right marker is shown when drawing stopped at a byte beyond column
+//   80 and a further byte follows it before the carriage return;
+// - highlight switches in the columns hidden at the left are not applied;
+// - a program line without its closing "]" hides everything after "[X:".
+
+static constexpr uint8_t kCarriageReturn = 0x0D;
+static constexpr uint8_t kTab = 0x09;
+static constexpr uint8_t kFormFeed = 0x0C;
+static constexpr uint8_t kHidden = 0x7E;  // "~": no column on screen
+static constexpr int kColumns = 80;
+
+static bool is_fragment(uint8_t c, bool plain);
+static int byte_width(uint8_t c, bool plain);
+static bool highlight_switch(uint8_t c, uint8_t& attr);
+static bool starts_with(const uint8_t* p, const char* marker);
+static const uint8_t* skip_prefix(const uint8_t* p);
+static void write_blanks(int col, uint8_t row, uint8_t attr, int count);
+static void write_byte(int col, uint8_t row, uint8_t attr, uint8_t c);
+
+void draw_line(LineNumber line, uint8_t row) {
+    draw_attr = text_attr;
+    if (line == 0 || line > line_count) {
+        write_blanks(1, row, text_attr, kColumns);
+        return;
+    }
+    const BookHeader& h = book->header;
+    select_area(line);
+    const uint8_t* p = current_area + h.line_offsets[line - 1];
+    bool plain = h.encoded != 0 && *p == kPlainMarker;
+    if (plain) ++p;
+    p = skip_prefix(p);
+
+    int col = 0;  // 0: not set by the hidden columns
+    bool whole_line_hidden = false;
+    if (h_offset > 0) {
+        int w = h.left_margin;
+        const uint8_t* q = p;
+        while (*q != kCarriageReturn && w <= h_offset) w += byte_width(*q++, plain);
+        if (*q == kCarriageReturn) {
+            col = 1;
+            whole_line_hidden = true;
+        } else {
+            p = q;
+            col = w - h_offset + 1;
+            write_blanks(1, row, text_attr, col - 1);
+        }
+    }
+
+    if (!whole_line_hidden) {
+        put_text(1, row, text_attr, margin_text.view());
+        if (col == 0) col = h.left_margin + 1;
+        bool beyond_edge = false;
+        for (; *p != kCarriageReturn; ++p) {
+            uint8_t c = *p;
+            if (highlight_switch(c, draw_attr)) continue;
+            if (c == kTab) {
+                if (col <= kColumns) write_blanks(col, row, draw_attr, std::min(8, kColumns + 1 - col));
+                col += 8;
+            } else if (is_fragment(c, plain)) {
+                const FragmentEntry& f = book->fragments[c - kFirstFragmentCode];
+                if (col + f.length <= kColumns + 1) {
+                    put_text(static_cast<uint8_t>(col), row, draw_attr,
+                             std::string_view(reinterpret_cast<const char*>(f.chars), f.length));
+                    col += f.length;
+                }
+            } else if (c != kHidden && col <= kColumns) {
+                write_byte(col, row, draw_attr, c == kFormFeed ? ' ' : c);
+                ++col;
+            } else if (col > kColumns) {
+                beyond_edge = p[1] != kCarriageReturn;
+                break;
+            }
+        }
+        if (beyond_edge) write_byte(kColumns, row, draw_attr, kMarkRight);
+    }
+
+    if (col > kColumns + 1) col = kColumns + 1;
+    write_blanks(col, row, draw_attr, kColumns + 1 - col);
+    if (h_offset > 0) write_byte(1, row, draw_attr, kMarkLeft);
+}
+
+void draw_page() {
+    for (int r = 2; r <= screen_rows - 1; ++r)
+        draw_line(static_cast<LineNumber>(lines_above + r - 1), static_cast<uint8_t>(r));
+}
+
+void scroll_text_rows(bool down) {
+    console_attr = text_attr;
+    console_window(1, 2, kColumns, static_cast<uint8_t>(screen_rows - 1));
+    console_goto(1, 1);
+    if (down)
+        console_insert_line();
+    else
+        console_delete_line();
+    console_window(1, 1, kColumns, screen_rows);
+}
+
+void line_down() {
+    if (lines_above + screen_rows - 2 >= line_count) return;
+    scroll_text_rows(false);
+    ++top_line;
+    ++lines_above;
+    draw_line(static_cast<LineNumber>(lines_above + screen_rows - 2), static_cast<uint8_t>(screen_rows - 1));
+}
+
+void pad_section_titles() {
+    BookHeader& h = book->header;
+    int count = h.section_count < kMaxSectionTitles ? h.section_count : kMaxSectionTitles;
+    section_title_width = 0;
+    for (int i = 0; i < count; ++i) {
+        PString<40>& t = h.section_titles[i];
+        if (t.length > 40) t.length = 40;
+        while (t.length > 0 && t.chars[t.length - 1] == ' ') --t.length;
+        if (t.length > section_title_width) section_title_width = t.length;
+    }
+    for (int i = 0; i < count; ++i) {
+        PString<40>& t = h.section_titles[i];
+        while (t.length < section_title_width) t.push(' ');
+    }
+}
+
+// A fragment code: in an encoded book, on a line without the plain marker.
+static bool is_fragment(uint8_t c, bool plain) {
+    return book->header.encoded != 0 && !plain && c >= kFirstFragmentCode && c <= kLastFragmentCode;
+}
+
+// Columns a stored byte takes on the screen.
+static int byte_width(uint8_t c, bool plain) {
+    uint8_t ignored = 0;
+    if (c == kTab) return 8;
+    if (is_fragment(c, plain)) return book->fragments[c - kFirstFragmentCode].length;
+    if (highlight_switch(c, ignored) || c == kHidden) return 0;
+    return 1;
+}
+
+// Highlight on (03h, 06h, 10h) and off (04h, 05h, 11h): sets attr and
+// answers true, or answers false for any other byte.
+static bool highlight_switch(uint8_t c, uint8_t& attr) {
+    switch (c) {
+    case 0x03:
+    case 0x06:
+    case 0x10:
+        attr = highlight_attr;
+        return true;
+    case 0x04:
+    case 0x05:
+    case 0x11:
+        attr = text_attr;
+        return true;
+    default:
+        return false;
+    }
+}
+
+// True when the line at p begins with the three-byte marker; never reads
+// past the carriage return.
+static bool starts_with(const uint8_t* p, const char* marker) {
+    for (int i = 0; i < 3; ++i) {
+        if (p[i] == kCarriageReturn || p[i] != static_cast<uint8_t>(marker[i])) return false;
+    }
+    return true;
+}
+
+// Past the screen-only marker "-C-", or past a program line's "[X:", its
+// blanks and everything up to and including the first "]".
+static const uint8_t* skip_prefix(const uint8_t* p) {
+    if (starts_with(p, "-C-")) return p + 3;
+    if (!starts_with(p, "[X:")) return p;
+    p += 3;
+    while (*p == ' ') ++p;
+    while (*p != kCarriageReturn && *p != ']') ++p;
+    return *p == ']' ? p + 1 : p;
+}
+
+static void write_blanks(int col, uint8_t row, uint8_t attr, int count) {
+    if (count <= 0) return;
+    put_text(static_cast<uint8_t>(col), row, attr, repeat_char(static_cast<uint8_t>(count), ' ').view());
+}
+
+static void write_byte(int col, uint8_t row, uint8_t attr, uint8_t c) {
+    put_text(static_cast<uint8_t>(col), row, attr, std::string_view(reinterpret_cast<const char*>(&c), 1));
+}
