@@ -103,22 +103,53 @@ void line_costs(std::string_view text, const FragmentTrie& trie, int skip,
     }
 }
 
-// The stored form of a line for the table behind `trie`.
-std::string encode_with_trie(std::string_view text, const FragmentTrie& trie,
-                             std::vector<uint32_t>* uses) {
+// The cheapest stored size of a line, leaving out table entry `skip`.
+uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip,
+                   std::vector<uint32_t>& forward) {
     const std::size_t n = text.size();
     const std::size_t k = literal_prefix(text);
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    // Walk forward from the start along the backward costs: at each
-    // position take the first step (literal, then shortest fragment) that
-    // keeps the remaining cost optimal. That fixes one parse per table.
+    forward.assign(n + 1, kInfiniteCost);
+    forward[0] = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const uint32_t here = forward[i];
+        if (here == kInfiniteCost) continue;
+        if (literal_byte_ok(s[i], i) && here + 1 < forward[i + 1]) forward[i + 1] = here + 1;
+        if (i < k) continue;
+        std::size_t node = 0;
+        for (std::size_t j = i; j < n && j < i + 6; ++j) {
+            int16_t next = trie.nodes[node].child[s[j]];
+            if (next < 0) break;
+            node = static_cast<std::size_t>(next);
+            int f = trie.nodes[node].fragment;
+            if (f != kNoFragment && f != skip && here + 1 < forward[j + 1]) forward[j + 1] = here + 1;
+        }
+    }
+    return std::min<uint32_t>(forward[n], static_cast<uint32_t>(n + 1));
+}
+
+// The stored form of a line for the table behind `trie`.
+std::string encode_with_trie(std::string_view text, const FragmentTrie& trie,
+                             std::vector<uint32_t>* uses) {
     std::vector<uint32_t> forward, backward;
     line_costs(text, trie, kNoFragment, forward, backward);
+    return encode_from_costs(text, trie, backward, uses);
+}
+
+// The stored form of a line from its backward costs (see line_costs).
+std::string encode_from_costs(std::string_view text, const FragmentTrie& trie,
+                              const std::vector<uint32_t>& backward, std::vector<uint32_t>* uses) {
+    const std::size_t n = text.size();
+    const std::size_t k = literal_prefix(text);
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
     if (backward[0] == kInfiniteCost || backward[0] >= n + 1) {
         std::string plain(1, static_cast<char>(kPlainMarker));
         plain.append(text);
         return plain;
     }
+    // Walk forward along the backward costs: at each position take the
+    // first step (a literal, then the shortest fragment) that keeps the
+    // remaining cost optimal. That fixes one parse per table.
     std::string out;
     std::size_t i = 0;
     while (i < n) {

@@ -18,8 +18,8 @@
 
 static constexpr std::size_t kMaxFragmentLength = 6;
 static constexpr std::size_t kCandidateLimit = 24000;
-static const std::size_t kSchedule[] = {32, 32, 32, 32, 16, 16, 12, 8, 8, 6, 4, 4, 4,
-                                        3, 2, 2, 2, 1, 1, 1, 1, 1};
+static const std::size_t kSchedule[] = {16, 16, 16, 16, 16, 16, 16, 16, 8, 8, 4, 4,
+                                        4, 2, 2, 2, 2, 1, 1, 1, 1, 1};
 
 // Open-addressing map from a packed substring to a 32-bit value.
 struct KeyMap {
@@ -142,6 +142,35 @@ static std::vector<uint64_t> gather_candidates(const std::vector<std::string>& l
     return keys;
 }
 
+// Where the candidates occur: for every line, each (position, length,
+// candidate) in order of position. Found once; every round reads it.
+struct Occurrence {
+    uint8_t position;
+    uint8_t length;
+    uint32_t candidate;
+};
+
+struct OccurrenceIndex {
+    std::vector<Occurrence> all;
+    std::vector<std::size_t> line_start;  // lines + 1 entries
+};
+
+static OccurrenceIndex index_occurrences(const std::vector<std::string>& lines, const KeyMap& index) {
+    OccurrenceIndex occ;
+    occ.line_start.reserve(lines.size() + 1);
+    for (const std::string& line : lines) {
+        occ.line_start.push_back(occ.all.size());
+        if (line.size() > 255) continue;  // longer lines are refused before this
+        for_each_substring(line, [&](std::size_t i, std::size_t len, uint64_t key) {
+            uint32_t c = keymap_find(index, key, UINT32_MAX);
+            if (c != UINT32_MAX)
+                occ.all.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(len), c});
+        });
+    }
+    occ.line_start.push_back(occ.all.size());
+    return occ;
+}
+
 // One round's view of the book under a table.
 struct RoundResult {
     uint64_t total = 0;
@@ -150,7 +179,7 @@ struct RoundResult {
 };
 
 static RoundResult evaluate(const std::vector<std::string>& lines, const std::vector<uint64_t>& candidates,
-                            const KeyMap& index, const std::vector<uint32_t>& table) {
+                            const OccurrenceIndex& occ, const std::vector<uint32_t>& table) {
     std::vector<std::string> fragments;
     for (uint32_t c : table) fragments.push_back(unpack(candidates[c]));
     FragmentTrie trie;
@@ -158,31 +187,43 @@ static RoundResult evaluate(const std::vector<std::string>& lines, const std::ve
 
     RoundResult r;
     r.candidate_gain.assign(candidates.size(), 0);
+    r.entry_loss.assign(table.size(), 0);
     std::vector<uint8_t> in_table(candidates.size(), 0);
     for (uint32_t c : table) in_table[c] = 1;
+    // A candidate is counted once per stretch of a line: an occurrence that
+    // overlaps the last counted one of the same candidate is passed over.
+    std::vector<uint32_t> seen_line(candidates.size(), UINT32_MAX);
+    std::vector<uint32_t> seen_end(candidates.size(), 0);
+    std::vector<uint32_t> forward, backward, scratch;
     std::vector<uint32_t> uses(table.size(), 0);
-    std::vector<uint32_t> forward, backward;
-    for (const std::string& line : lines) {
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
         line_costs(line, trie, kNoFragment, forward, backward);
         const uint64_t plain = line.size() + 1;
         const uint64_t cost = std::min<uint64_t>(backward[0], plain);
         r.total += cost + 1;
-        if (cost < plain) encode_with_trie(line, trie, &uses);
-        for_each_substring(line, [&](std::size_t i, std::size_t len, uint64_t key) {
-            if (forward[i] == kInfiniteCost || backward[i + len] == kInfiniteCost) return;
-            uint64_t with = uint64_t{forward[i]} + 1 + backward[i + len];
-            if (with >= cost) return;
-            uint32_t c = keymap_find(index, key, UINT32_MAX);
-            if (c != UINT32_MAX && !in_table[c]) r.candidate_gain[c] += cost - with;
-        });
-    }
-    // An entry's loss: each use then costs what its text costs without it.
-    r.entry_loss.assign(table.size(), 0);
-    for (std::size_t e = 0; e < table.size(); ++e) {
-        const std::string& text = fragments[e];
-        line_costs(text, trie, static_cast<int>(e), forward, backward);
-        uint64_t alt = std::min<uint64_t>(backward[0], text.size() + 1);
-        r.entry_loss[e] = uint64_t{uses[e]} * (alt > 1 ? alt - 1 : 0);
+        // A candidate's gain at one place: the line's cost with the
+        // candidate taken there, against its cost now.
+        for (std::size_t o = occ.line_start[n]; o < occ.line_start[n + 1]; ++o) {
+            const Occurrence& at = occ.all[o];
+            const uint32_t c = at.candidate;
+            const uint32_t before = forward[at.position], after = backward[at.position + at.length];
+            if (in_table[c] || before == kInfiniteCost || after == kInfiniteCost) continue;
+            const uint64_t with = uint64_t{before} + 1 + after;
+            if (with >= cost) continue;
+            if (seen_line[c] == n && at.position < seen_end[c]) continue;
+            seen_line[c] = static_cast<uint32_t>(n);
+            seen_end[c] = at.position + at.length;
+            r.candidate_gain[c] += cost - with;
+        }
+        // An entry's loss: what the lines that use it would cost without it.
+        if (cost >= plain) continue;
+        std::fill(uses.begin(), uses.end(), 0);
+        encode_from_costs(line, trie, backward, &uses);
+        for (std::size_t e = 0; e < uses.size(); ++e) {
+            if (uses[e] == 0) continue;
+            r.entry_loss[e] += line_cost(line, trie, static_cast<int>(e), scratch) - cost;
+        }
     }
     return r;
 }
@@ -206,51 +247,60 @@ std::vector<std::string> choose_fragments(const std::vector<std::string>& lines)
     keymap_init(index, candidates.size());
     for (std::size_t c = 0; c < candidates.size(); ++c)
         keymap_at(index, candidates[c]) = static_cast<uint32_t>(c);
+    const OccurrenceIndex occ = index_occurrences(lines, index);
 
     std::vector<uint32_t> table;
     std::vector<uint32_t> best_table;
     uint64_t best_total = UINT64_MAX;
+    // A candidate swapped out may not come back for a few rounds, and an
+    // entry just swapped in stays for the next round: that keeps the swaps
+    // from going back and forth between two tables.
+    std::vector<std::size_t> barred_until(candidates.size(), 0);
+    std::vector<std::size_t> entered(kFragmentCount, 0);
     const std::size_t rounds = sizeof kSchedule / sizeof kSchedule[0];
     for (std::size_t round = 0; round <= rounds; ++round) {
-        RoundResult r = evaluate(lines, candidates, index, table);
+        RoundResult r = evaluate(lines, candidates, occ, table);
         if (r.total < best_total) {
             best_total = r.total;
             best_table = table;
         }
         if (round == rounds) break;
 
-        std::vector<uint32_t> order(candidates.size());
-        for (std::size_t c = 0; c < order.size(); ++c) order[c] = static_cast<uint32_t>(c);
+        std::vector<uint32_t> order;
+        for (std::size_t c = 0; c < candidates.size(); ++c)
+            if (r.candidate_gain[c] > 0 && barred_until[c] <= round) order.push_back(static_cast<uint32_t>(c));
         std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
             return r.candidate_gain[a] > r.candidate_gain[b];
         });
-        std::vector<std::size_t> weakest(table.size());
-        for (std::size_t e = 0; e < weakest.size(); ++e) weakest[e] = e;
+        std::vector<std::size_t> weakest;
+        for (std::size_t e = 0; e < table.size(); ++e)
+            if (entered[e] + 1 < round + 1) weakest.push_back(e);
         std::stable_sort(weakest.begin(), weakest.end(), [&](std::size_t a, std::size_t b) {
             return r.entry_loss[a] < r.entry_loss[b];
         });
 
         std::vector<std::string> added;
         std::size_t next_weak = 0;
-        bool changed = false;
         for (uint32_t c : order) {
             if (added.size() >= kSchedule[round]) break;
             uint64_t gain = r.candidate_gain[c];
-            if (gain == 0) break;
             std::string text = unpack(candidates[c]);
             bool clash = false;
             for (const std::string& a : added) clash = clash || overlapping(a, text);
             if (clash) continue;
+            std::size_t slot = table.size();
             if (table.size() < kFragmentCount) {
                 table.push_back(c);
             } else {
                 if (next_weak >= weakest.size() || r.entry_loss[weakest[next_weak]] >= gain) break;
-                table[weakest[next_weak++]] = c;
+                slot = weakest[next_weak++];
+                barred_until[table[slot]] = round + 4;
+                table[slot] = c;
             }
+            entered[slot] = round + 1;
             added.push_back(text);
-            changed = true;
         }
-        if (!changed) break;
+        if (added.empty()) break;
     }
 
     std::vector<std::string> fragments;

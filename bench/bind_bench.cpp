@@ -1,0 +1,230 @@
+// Benchmark of the binder: how small the encoder stores free English prose
+// (a 16,800-line book of each text found on this machine), and how long a
+// whole bind of a full-size book takes. Texts that are not installed are
+// skipped with a note. Prints one line per measurement.
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "binder/binder.h"
+#include "platform/cp437.h"
+
+namespace {
+
+// A text to measure: where a Debian package puts it, and which of its
+// lines are prose (1-based, inclusive; 0 for the end).
+struct ProseText {
+    const char* name;
+    const char* package;
+    std::vector<std::string> paths;
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+};
+
+bool read_gz(const std::string& path, std::string& out) {
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    int n = 0;
+    while ((n = gzread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    gzclose(f);
+    return n == 0;
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t nl = text.find('\n', pos);
+        if (nl == std::string::npos) nl = text.size();
+        std::string line = text.substr(pos, nl - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        pos = nl + 1;
+    }
+    return lines;
+}
+
+// UTF-8 prose to code page 437 bytes: typographic quotes and dashes become
+// their ASCII forms, other characters the code page lacks become '?'.
+std::string to_cp437(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        uint32_t cp = c;
+        std::size_t n = 1;
+        if (c >= 0xF0) { cp = c & 0x07; n = 4; }
+        else if (c >= 0xE0) { cp = c & 0x0F; n = 3; }
+        else if (c >= 0xC0) { cp = c & 0x1F; n = 2; }
+        for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
+        i += n;
+        if (cp == '\t' || (cp >= 0x20 && cp < 0x7F)) { out.push_back(static_cast<char>(cp)); continue; }
+        switch (cp) {
+            case 0x2018: case 0x2019: out.push_back('\''); continue;
+            case 0x201C: case 0x201D: out.push_back('"'); continue;
+            case 0x2013: out.push_back('-'); continue;
+            case 0x2014: out += "--"; continue;
+            case 0x2026: out += "..."; continue;
+            default: break;
+        }
+        uint8_t b = 0;
+        bool ok = cp >= 0x80 && cp437_from_unicode(static_cast<char32_t>(cp), b) && b >= 0x80;
+        out.push_back(ok ? static_cast<char>(b) : '?');
+    }
+    return out;
+}
+
+// The prose lines of a text, converted, each cut to what a line may hold.
+bool load_prose(const ProseText& t, std::vector<std::string>& lines) {
+    for (const std::string& path : t.paths) {
+        std::string raw;
+        if (!read_gz(path, raw)) return false;  // gzread reads plain files too
+        std::vector<std::string> all = split_lines(raw);
+        std::vector<std::pair<std::size_t, std::size_t>> ranges = t.ranges;
+        if (ranges.empty()) ranges.push_back({1, 0});
+        for (auto [first, last] : ranges) {
+            if (last == 0 || last > all.size()) last = all.size();
+            for (std::size_t i = first; i <= last; ++i) {
+                std::string line = to_cp437(all[i - 1]);
+                std::size_t width = 0, cut = 0;
+                for (; cut < line.size(); ++cut) {
+                    width += line[cut] == '\t' ? 8 : 1;
+                    if (width > 255) break;
+                }
+                line.resize(cut);
+                lines.push_back(line);
+            }
+        }
+    }
+    return true;
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Re-wraps prose into short lines, as a book that is meant to fill all six
+// areas would be written.
+std::vector<std::string> rewrap(const std::vector<std::string>& lines, std::size_t width) {
+    std::vector<std::string> out;
+    std::string current;
+    for (const std::string& line : lines) {
+        std::size_t p = 0;
+        bool any = false;
+        while (p < line.size()) {
+            while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+            std::size_t q = p;
+            while (q < line.size() && line[q] != ' ' && line[q] != '\t') ++q;
+            if (q == p) break;
+            any = true;
+            std::string word = line.substr(p, q - p);
+            if (!current.empty() && current.size() + 1 + word.size() > width) {
+                out.push_back(current);
+                current.clear();
+            }
+            if (!current.empty()) current += ' ';
+            current += word;
+            p = q;
+        }
+        if (!any && !current.empty()) {
+            out.push_back(current);
+            out.push_back("");
+            current.clear();
+        }
+    }
+    if (!current.empty()) out.push_back(current);
+    return out;
+}
+
+// The manuscript text of a list of code page 437 lines.
+std::string as_manuscript(const std::vector<std::string>& lines) {
+    std::string out = "@title Benchmark\n";
+    for (const std::string& line : lines) {
+        if (!line.empty() && line[0] == '@') out += '@';
+        for (char ch : line) {
+            uint8_t b = static_cast<uint8_t>(ch);
+            if (b == '{') out += "{{";
+            else if (b == '\t' || (b >= 0x20 && b < 0x7F)) out.push_back(ch);
+            else {
+                char32_t cp = cp437_to_unicode(b);
+                if (cp < 0x800) { out.push_back(static_cast<char>(0xC0 | (cp >> 6))); }
+                else { out.push_back(static_cast<char>(0xE0 | (cp >> 12))); out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F))); }
+                out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+            }
+        }
+        out += '\n';
+    }
+    return out;
+}
+
+}  // namespace
+
+int main() {
+    std::vector<std::string> vim_manual;
+    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
+                  31, 32, 40, 41, 42, 43, 44, 45, 50, 51, 52, 90}) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "/usr/share/vim/vim90/doc/usr_%02d.txt", n);
+        vim_manual.push_back(buf);
+    }
+    const ProseText texts[] = {
+        // The public-domain lexicon: its chapters and its entries, not the
+        // list of headwords between them.
+        {"Jargon File", "jargon-text", {"/usr/share/doc/jargon-text/jargon.txt.gz"}, {{275, 2114}, {6793, 0}}},
+        {"Vim user manual", "vim-runtime", vim_manual, {}},
+    };
+
+    int measured = 0;
+    std::vector<std::string> longest;
+    for (const ProseText& t : texts) {
+        std::vector<std::string> lines;
+        if (!load_prose(t, lines)) {
+            std::printf("skipped %s: not installed (Debian package %s)\n", t.name, t.package);
+            continue;
+        }
+        std::size_t bytes = 0;
+        for (const std::string& l : lines) bytes += l.size() + 1;
+        if (lines.size() > kMaxLines) lines.resize(kMaxLines);
+        auto start = std::chrono::steady_clock::now();
+        EncodedBook encoded = encode_lines(lines, true);
+        double took = seconds_since(start);
+        std::size_t plain = 0, stored = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            plain += lines[i].size() + 1;
+            stored += encoded.stored[i].size() + 1;
+        }
+        std::printf("%-16s %7zu KB of text; first %zu lines: %zu plain bytes, %zu stored, ratio %.1f%% "
+                    "(encoded in %.2f s)\n",
+                    t.name, bytes / 1024, lines.size(), plain, stored,
+                    100.0 * static_cast<double>(stored) / static_cast<double>(plain), took);
+        ++measured;
+        if (lines.size() > longest.size()) longest = lines;
+    }
+    if (measured == 0) {
+        std::printf("skipped: no prose text found; install jargon-text or vim-runtime\n");
+        return 0;
+    }
+
+    // A full book: 16,800 short lines that fill the areas, bound from its
+    // manuscript text as octavo-bind would.
+    std::vector<std::string> book_lines = rewrap(longest, 34);
+    while (book_lines.size() < kMaxLines) book_lines.insert(book_lines.end(), book_lines.begin(), book_lines.end());
+    book_lines.resize(kMaxLines);
+    std::string manuscript = as_manuscript(book_lines);
+    auto image = std::make_unique<BookImage>();
+    std::vector<std::string> errors;
+    BindStats stats;
+    auto start = std::chrono::steady_clock::now();
+    bool ok = bind_manuscript(manuscript, "bench.txt", *image, errors, &stats);
+    double took = seconds_since(start);
+    if (ok)
+        std::printf("full book: %zu lines, %zu plain bytes, %zu stored (%.1f%%), bound in %.2f s\n", stats.lines,
+                    stats.plain_bytes, stats.stored_bytes,
+                    100.0 * static_cast<double>(stats.stored_bytes) / static_cast<double>(stats.plain_bytes), took);
+    else
+        std::printf("full book did not bind (%s) after %.2f s\n", errors.empty() ? "?" : errors[0].c_str(), took);
+    return ok ? 0 : 1;
+}
