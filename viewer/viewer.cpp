@@ -42,6 +42,9 @@ void viewer_init() {
     adapter_kind = kAdapterEgaVga;
     saved_attr = 0x07;
     last_key = 0;
+    // The shared find and menu state starts afresh with every run.
+    find_init();
+    menu_init();
 }
 
 void viewer_main() {
