@@ -1,0 +1,437 @@
+// Find and repeat: the section bounds, the scope a search covers, where the
+// page turns and which cells are painted, repeats, the failure notices,
+// progress and Esc; and the line test against the line decoder.
+#include "search/find.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/host.h"
+#include "search/dialogs.h"
+#include "search/scan.h"
+#include "tests/support/book_builder.h"
+#include "tests/support/command_view.h"
+#include "tests/support/keys.h"
+#include "tests/support/session.h"
+#include "toolkit/keys.h"
+#include "viewer/colours.h"
+#include "viewer/page.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr int R = 25;
+
+// What the host saw while a command ran: the bottom row at every screen
+// update and at the failure notice's pause.
+struct Watch {
+    std::vector<std::string> bottom_rows;
+    std::string row_at_pause;
+    uint64_t paused_ms = 0;
+};
+Watch watch;
+HostBackend watching_host;
+
+void watch_present() {
+    watch.bottom_rows.push_back(headless_row(R));
+    headless_backend()->present();
+}
+void watch_delay(uint32_t ms) {
+    watch.row_at_pause = headless_row(R);
+    watch.paused_ms += ms;
+    headless_backend()->delay_ms(ms);
+}
+
+// R as the key loop runs it.
+void run_repeat() {
+    repeat_mode = true;
+    find_command();
+    repeat_mode = false;
+}
+
+// Runs find_command (a repeat when `repeat`, as the key loop runs R) with
+// the keys; true when it returned.
+bool run_find(const std::vector<uint16_t>& keys, bool repeat = false) {
+    watch = Watch{};
+    watching_host = *headless_backend();
+    watching_host.present = watch_present;
+    watching_host.delay_ms = watch_delay;
+    host_use(&watching_host);
+    bool returned = run_with_keys(keys, repeat ? run_repeat : find_command);
+    host_use(headless_backend());
+    return returned;
+}
+
+// The keys of a search for `text` answered with `answer` ('G', 'L', Enter).
+std::vector<uint16_t> search_keys(const std::string& text, uint16_t answer = keys::Enter) {
+    std::vector<uint16_t> k;
+    for (char c : text) k.push_back(keys::ch(c));
+    k.push_back(keys::Enter);
+    k.push_back(answer);
+    return k;
+}
+
+// Columns of `row` in find_attr.
+std::vector<int> painted(int row) {
+    std::vector<int> cols;
+    for (int col = 1; col <= 80; ++col)
+        if (headless_attr(col, row) == find_attr) cols.push_back(col);
+    return cols;
+}
+std::vector<int> span(int first, int last) {
+    std::vector<int> v;
+    for (int c = first; c <= last; ++c) v.push_back(c);
+    return v;
+}
+
+// `count` numbered lines, with `extra` lines replacing some of them.
+std::string numbered_book(int count, const std::vector<std::pair<int, std::string>>& extra = {},
+                          const std::string& head = "") {
+    std::vector<std::string> lines;
+    for (int i = 1; i <= count; ++i) lines.push_back("Line " + std::to_string(i));
+    for (const auto& [n, text] : extra) lines[n - 1] = text;
+    std::string m = "@title Find\n" + head;
+    for (const std::string& l : lines) m += l + "\n";
+    return m;
+}
+
+const std::string kGlobalFailed = "- Global search unsuccessful -";
+const std::string kLocalFailed = "- Local search unsuccessful -";
+const std::string kRepeatGlobalFailed = "- Repeat (global) search unsuccessful -";
+
+bool notice_was(const std::string& message) { return watch.row_at_pause.find(message) != std::string::npos; }
+
+// A book of sections: lines 1-3 before the first section; "One" at 4-8,
+// "Two" at 9-13, "Three" at 14-18.
+std::string sections_book() {
+    std::string m = "@title Sections\nfront alpha\nfront beta\nfront gamma\n";
+    const char* names[] = {"One", "Two", "Three"};
+    for (int s = 0; s < 3; ++s) {
+        m += std::string("@section ") + names[s] + "\n";
+        for (int i = 1; i <= 5; ++i) m += std::string(names[s]) + " line " + std::to_string(i) + "\n";
+    }
+    return m;
+}
+
+TEST(SectionBounds, ForEveryPlaceOfTheTopLine) {
+    CommandView view = open_command_view(sections_book());
+    struct Case {
+        LineNumber top, first, last;
+    };
+    const Case cases[] = {{1, 4, 8}, {3, 4, 8}, {4, 4, 8}, {8, 4, 8}, {9, 9, 13}, {13, 9, 13}, {14, 14, 18}, {18, 14, 18}};
+    for (const Case& c : cases) {
+        top_line = c.top;
+        EXPECT_EQ(section_first_line(), c.first) << "top " << c.top;
+        EXPECT_EQ(section_last_line(), c.last) << "top " << c.top;
+    }
+}
+
+TEST(SectionBounds, OneSectionOrNone) {
+    CommandView none = open_command_view(numbered_book(30));
+    top_line = 12;
+    EXPECT_EQ(section_first_line(), 1);
+    EXPECT_EQ(section_last_line(), 30);
+    CommandView one = open_command_view("@title T\nbefore\n@section Only\na\nb\nc\n");
+    top_line = 1;
+    EXPECT_EQ(section_first_line(), 2);
+    EXPECT_EQ(section_last_line(), 4);
+}
+
+TEST(Find, AHitInTheFirstLineOfTheScopeIsFound) {
+    CommandView view = open_command_view(numbered_book(100, {{1, "the needle is here"}}));
+    top_line = 40;
+    lines_above = 39;
+    draw_page();
+    ASSERT_TRUE(run_find(search_keys("needle", keys::ch('g'))));
+    EXPECT_EQ(top_line, 1);
+    EXPECT_EQ(lines_above, 0);
+    EXPECT_EQ(last_hit_line, 2);
+    EXPECT_EQ(painted(2), span(5, 10));
+    EXPECT_EQ(scope_first, 1);
+    EXPECT_EQ(scope_last, 100);
+    EXPECT_TRUE(enter_repeats);
+}
+
+TEST(Find, ALocalSearchCoversTheSectionOfThePage) {
+    CommandView view = open_command_view(sections_book());
+    // Before the first section the page counts as section One.
+    ASSERT_TRUE(run_find(search_keys("LINE 3", keys::ch('l'))));
+    EXPECT_FALSE(search_global);
+    EXPECT_EQ(scope_first, 4);
+    EXPECT_EQ(scope_last, 8);
+    EXPECT_EQ(last_hit_line, 7);
+    EXPECT_EQ(painted(7), span(5, 10));  // "One line 3" on row 7
+
+    // From section Two the search starts at its first line, not at the page.
+    top_line = 12;
+    lines_above = 11;
+    ASSERT_TRUE(run_find(search_keys("line", keys::Enter)));  // Enter keeps local
+    EXPECT_EQ(scope_first, 9);
+    EXPECT_EQ(scope_last, 13);
+    EXPECT_EQ(last_hit_line, 10);
+
+    // Text only before the first section is not in section One.
+    top_line = 1;
+    lines_above = 0;
+    ASSERT_TRUE(run_find(search_keys("front", keys::ch('l'))));
+    EXPECT_TRUE(notice_was(kLocalFailed));
+    EXPECT_EQ(watch.paused_ms, 1500u);
+    EXPECT_EQ(last_hit_line, 10);  // unchanged
+}
+
+TEST(Find, TheHitStandsInTheEleventhTextRow) {
+    struct Case {
+        int line;
+        LineNumber top;
+        int row;
+    };
+    const Case cases[] = {{5, 1, 6}, {11, 1, 12}, {12, 2, 12}, {500, 490, 12}};
+    for (const Case& c : cases) {
+        CommandView view = open_command_view(numbered_book(600, {{c.line, "a marker word"}}));
+        ASSERT_TRUE(run_find(search_keys("marker")));
+        EXPECT_EQ(top_line, c.top) << c.line;
+        EXPECT_EQ(lines_above, c.top - 1) << c.line;
+        EXPECT_EQ(painted(c.row), span(3, 8)) << c.line;
+        for (int row = 2; row < R; ++row)
+            if (row != c.row) EXPECT_TRUE(painted(row).empty()) << c.line << " row " << row;
+        EXPECT_NE(headless_row(R).find("<Q>uit"), std::string::npos);
+    }
+}
+
+TEST(Find, RepeatsFindTheNextLineAndFailAfterTheLast) {
+    CommandView view = open_command_view(numbered_book(40, {{7, "word"}, {20, "word word"}, {40, "last word"}}));
+    ASSERT_TRUE(run_find(search_keys("word")));
+    EXPECT_EQ(last_hit_line, 8);
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_EQ(last_hit_line, 21);  // the next line, not the second word of 20
+    EXPECT_EQ(painted(12), span(1, 4));
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_EQ(last_hit_line, 41);
+    EXPECT_EQ(top_line, 30);
+    EXPECT_EQ(painted(12), span(6, 9));
+
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_TRUE(notice_was(kRepeatGlobalFailed));
+    EXPECT_EQ(top_line, 30);
+    EXPECT_EQ(last_hit_line, 41);
+}
+
+TEST(Find, ARepeatBeforeAnyHitStartsAtTheScope) {
+    CommandView view = open_command_view(numbered_book(40, {{3, "alpha"}, {30, "beta"}}));
+    ASSERT_TRUE(run_find(search_keys("gamma")));
+    EXPECT_TRUE(notice_was(kGlobalFailed));
+    find_text = make_pstring<80>("alpha");  // a repeat now finds line 3
+    search_key = make_pstring<80>("ALPHA");
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_EQ(last_hit_line, 4);
+}
+
+TEST(Find, CancellingTheTextOrTheQuestion) {
+    CommandView view = open_command_view(numbered_book(40, {{30, "target"}}));
+    ASSERT_TRUE(run_find({keys::ch('x'), keys::Esc}));
+    EXPECT_FALSE(enter_repeats);
+    EXPECT_TRUE(find_text.empty());
+    EXPECT_EQ(top_line, 1);
+
+    ASSERT_TRUE(run_find(search_keys("target", keys::Esc)));
+    EXPECT_EQ(find_text.str(), "target");
+    EXPECT_EQ(search_key.str(), "TARGET");
+    EXPECT_TRUE(enter_repeats);
+    EXPECT_EQ(scope_last, 40);  // the scope is set even so
+    EXPECT_EQ(top_line, 1);     // but nothing was searched
+    EXPECT_EQ(last_hit_line, 0);
+    EXPECT_EQ(watch.paused_ms, 0u);
+    EXPECT_NE(headless_row(R).find("<Q>uit"), std::string::npos);
+}
+
+TEST(Find, CaseIsFoldedForAToZOnly) {
+    CommandView view = open_command_view(numbered_book(
+        30, {{4, "x[ MIXED case"}, {8, "Mixed CASE"}, {12, "x{{ found"}, {16, "CAF\u00c9"}, {20, "caf\u00e9"}}));
+    ASSERT_TRUE(run_find(search_keys("mixed case")));
+    EXPECT_EQ(last_hit_line, 5);
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_EQ(last_hit_line, 9);
+    ASSERT_TRUE(run_find(search_keys("X{")));  // "{" is not a lower-case "["
+    EXPECT_EQ(last_hit_line, 13);
+    // "\x82" (e acute) is not folded to "\x90" (E acute)
+    find_text = make_pstring<80>("caf\x82");
+    search_key = upper_string(find_text);
+    EXPECT_EQ(search_key.str(), "CAF\x82");
+    last_hit_line = 1;
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_EQ(last_hit_line, 21);
+}
+
+TEST(Find, AttributeSwitchesInsideAWordDoNotHideIt) {
+    CommandView view = open_command_view(numbered_book(20, {{6, "an {b}imp{/b}or{u}tant{/u} word"}}));
+    ASSERT_TRUE(run_find(search_keys("important")));
+    EXPECT_EQ(last_hit_line, 7);
+    EXPECT_EQ(painted(7), span(4, 12));
+    EXPECT_EQ(headless_row(7).substr(3, 9), "important");
+}
+
+TEST(Find, ATildeIsPartOfTheSearchedText) {
+    CommandView view = open_command_view(numbered_book(20, {{6, "see ab~cd here"}}));
+    ASSERT_TRUE(run_find(search_keys("abcd")));
+    EXPECT_TRUE(notice_was(kGlobalFailed));
+    // The text entry takes no "~", but a text that holds one finds the line.
+    ASSERT_TRUE(run_find(search_keys("ab~cd")));
+    EXPECT_EQ(find_text.str(), "abcd");
+    find_text = make_pstring<80>("ab~cd");
+    search_key = make_pstring<80>("AB~CD");
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_EQ(last_hit_line, 7);
+    EXPECT_EQ(headless_row(7).substr(4, 4), "abcd");
+    EXPECT_EQ(painted(7), span(5, 8));  // the four shown characters, no more
+}
+
+TEST(Find, AnEmptyTextSearchesTheWholeScopeAndFails) {
+    CommandView view = open_command_view(numbered_book(200));
+    ASSERT_TRUE(run_find({keys::Enter, keys::Enter}));
+    EXPECT_TRUE(find_text.empty());
+    EXPECT_TRUE(notice_was(kGlobalFailed));
+    EXPECT_EQ(top_line, 1);
+    EXPECT_EQ(last_hit_line, 0);
+}
+
+TEST(Find, PaintedCellsLineUpWithHiddenPrefixesAndTheMargin) {
+    CommandView view = open_command_view(
+        numbered_book(30, {{3, "-C-Screen only needle"}, {6, "[X:  prog.exe arg]Run the needle program"},
+                           {9, "[X:needle.exe]Other text"}},
+                      "@margin 2\n"));
+    ASSERT_TRUE(run_find(search_keys("needle")));
+    EXPECT_EQ(last_hit_line, 4);
+    EXPECT_EQ(headless_row(4).substr(14, 6), "needle");
+    EXPECT_EQ(painted(4), span(15, 20));
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_EQ(last_hit_line, 7);
+    EXPECT_EQ(headless_row(7).substr(10, 6), "needle");
+    EXPECT_EQ(painted(7), span(11, 16));
+    // A hit inside the hidden program name: the page turns, nothing shown is
+    // painted.
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_EQ(last_hit_line, 10);
+    EXPECT_TRUE(painted(10).empty());
+}
+
+TEST(Find, TheSidewaysShiftMovesThePaintAndNothingLeavesTheScreen) {
+    std::string long_line = "start " + std::string(80, '.') + " farword";
+    CommandView view = open_command_view(numbered_book(30, {{5, "abcdefghij needle"}, {8, long_line}}));
+    h_offset = 8;
+    draw_page();
+    ASSERT_TRUE(run_find(search_keys("defghij")));
+    EXPECT_EQ(last_hit_line, 6);
+    EXPECT_EQ(painted(6), span(2, 2));  // only "j" is shown; column 1 holds the marker
+    EXPECT_EQ(headless_char(1, 6), 0xAE);
+    ASSERT_TRUE(run_find(search_keys("needle")));
+    EXPECT_EQ(painted(6), span(4, 9));
+    h_offset = 0;
+    ASSERT_TRUE(run_find(search_keys("farword")));
+    EXPECT_EQ(last_hit_line, 9);
+    EXPECT_TRUE(painted(9).empty());   // past column 80
+    EXPECT_TRUE(painted(10).empty());  // and never on the next row
+}
+
+TEST(Find, ProgressEveryEightiethLine) {
+    CommandView view = open_command_view(numbered_book(1000));
+    ASSERT_TRUE(run_find(search_keys("absent")));
+    std::vector<std::string> shown;
+    for (const std::string& row : watch.bottom_rows)
+        if (row.rfind(" Searching (", 0) == 0) shown.push_back(row.substr(0, 18));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), " Searching (    ) ");
+    // lines 80, 160, ..., 960: (L - 1) / 1000, rounded
+    std::vector<std::string> expected = {" Searching (    ) "};
+    for (int l = 80; l <= 960; l += 80) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, " Searching (%3d%%) ", (l - 1 + 5) / 10);
+        expected.push_back(buf);
+    }
+    // The host shows the row at every keyboard poll, so each percentage
+    // appears at the next poll and the last one at the failure notice.
+    shown.push_back(watch.row_at_pause.substr(0, 18));
+    std::vector<std::string> distinct;
+    for (const std::string& s : shown)
+        if (distinct.empty() || distinct.back() != s) distinct.push_back(s);
+    EXPECT_EQ(distinct.front(), expected.front());
+    EXPECT_NE(std::find(distinct.begin(), distinct.end(), expected[1]), distinct.end());
+    EXPECT_NE(std::find(distinct.begin(), distinct.end(), expected[6]), distinct.end());
+    EXPECT_EQ(watch.row_at_pause.find("Searching"), std::string::npos);  // the notice clears the row
+}
+
+TEST(Find, EscStopsTheSearchAndOtherKeysAreThrownAway) {
+    CommandView view = open_command_view(numbered_book(1000, {{900, "far away"}}));
+    top_line = 50;
+    lines_above = 49;
+    draw_page();
+    find_text = make_pstring<80>("far");
+    search_key = make_pstring<80>("FAR");
+    scope_first = 1;
+    scope_last = 1000;
+
+    headless_type_ahead({keys::Esc});
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_EQ(top_line, 50);
+    EXPECT_EQ(last_hit_line, 0);
+    EXPECT_EQ(watch.paused_ms, 0u);
+    EXPECT_NE(headless_row(R).find("<Q>uit"), std::string::npos);
+    EXPECT_EQ(headless_row(2).substr(0, 7), "Line 50");
+
+    headless_type_ahead({keys::ch('x'), keys::F1});
+    ASSERT_TRUE(run_find({}, true));
+    EXPECT_EQ(last_hit_line, 901);
+    EXPECT_FALSE(key_waiting());
+}
+
+// Makes the book's last line 40 tabs long, past what a line may hold; the
+// bytes after the last line of an area are free for it.
+void lengthen_last_line(BookImage& b) {
+    LineNumber n = b.header.line_count;
+    std::size_t area = 5;
+    for (std::size_t k = 0; k < 5; ++k)
+        if (n <= b.header.area_last_line[k]) {
+            area = k;
+            break;
+        }
+    uint8_t* p = b.areas[area].bytes + b.header.line_offsets[n - 1];
+    for (int i = 0; i < 40; ++i) p[i] = 0x09;
+    p[40] = 0x0D;
+}
+
+// The line test gives the text fetch_line gives, in capitals, for every
+// kind of line: encoded, plain-marked, tabs, attribute switches, "~", form
+// feeds, byte 255, and a line cut at 255 characters.
+TEST(LineScan, AgreesWithTheLineDecoder) {
+    std::string prose;
+    for (int i = 0; i < 30; ++i)
+        prose += "the quick brown fox jumps over the lazy dog and the other thing " + std::to_string(i) + "\n";
+    const std::string book_text = "@title Scan\n" + prose +
+                                  "tab\there {b}bold{/b} ~tilde~ {ff}feed {xFF}\n"
+                                  "\u00e9t\u00e9 CAF\u00c9 na\u00efve\n"
+                                  "\n"
+                                  "-C-screen only\n"
+                                  "[X:prog.exe]program line\n" +
+                                  std::string(250, 'z') + "\nlast\n";
+    for (const char* encode : {"@encode on\n", "@encode off\n"}) {
+        std::string m = book_text;
+        m.insert(m.find('\n') + 1, encode);
+        CommandView view = open_command_view(m, AdapterType::vga, 25, lengthen_last_line);
+        scan_prepare("THE");
+        ASSERT_EQ(fetch_line(line_count, false).length, 255);
+        for (LineNumber line = 1; line <= line_count + 1; ++line) {
+            String255 expected = upper_string(fetch_line(line, false));
+            EXPECT_EQ(scan_line_text(line).str(), expected.str()) << encode << " line " << line;
+            bool holds = expected.view().find("THE") != std::string_view::npos;
+            EXPECT_EQ(scan_line_holds(line), holds) << encode << " line " << line;
+        }
+        scan_prepare("");
+        EXPECT_FALSE(scan_line_holds(1));
+    }
+}
+
+}  // namespace
