@@ -45,6 +45,7 @@ void push(uint16_t word) {
 
 void take_code(int code, bool alt) {
     if (code == KEY_RESIZE) {
+        if (alt) push(keymap_char(kEsc, false));
         terminal_screen_invalidate();
         return;
     }

@@ -175,7 +175,8 @@ void terminal_screen_invalidate() { display.repaint = true; }
 void terminal_screen_present() {
     int rows = video_rows();
     if (COLS < kScreenColumns || LINES < rows) {
-        if (!display.notice || display.repaint) show_notice(rows);
+        if (display.notice && !display.repaint) return;
+        show_notice(rows);
         display.repaint = false;
         display.shown.clear();
         wnoutrefresh(stdscr);

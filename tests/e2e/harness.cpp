@@ -139,14 +139,17 @@ bool Session::start(const std::string& program, const Options& options) {
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
     tcgetattr(slave_, &initial_modes_);
 
-    TempDir dir;
-    dir_ = dir.path;
-    dir.path.clear();  // the session removes it
-    stderr_path_ = dir_ + "/stderr";
-    int err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (err < 0) {
-        failure_ = "cannot create the error capture file";
-        return false;
+    int err = -1;
+    if (options.capture_stderr) {
+        TempDir dir;
+        dir_ = dir.path;
+        dir.path.clear();  // the session removes it
+        stderr_path_ = dir_ + "/stderr";
+        err = open(stderr_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (err < 0) {
+            failure_ = "cannot create the error capture file";
+            return false;
+        }
     }
 
     vt_ = vterm_new(rows_, cols_);
@@ -169,7 +172,7 @@ bool Session::start(const std::string& program, const Options& options) {
     pid_ = fork();
     if (pid_ < 0) {
         failure_ = std::string("fork: ") + std::strerror(errno);
-        close(err);
+        if (err >= 0) close(err);
         return false;
     }
     if (pid_ == 0) {
@@ -177,7 +180,7 @@ bool Session::start(const std::string& program, const Options& options) {
         ioctl(slave_, TIOCSCTTY, 0);
         dup2(slave_, 0);
         dup2(slave_, 1);
-        dup2(err, 2);
+        dup2(err >= 0 ? err : slave_, 2);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -185,7 +188,7 @@ bool Session::start(const std::string& program, const Options& options) {
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
-    close(err);
+    if (err >= 0) close(err);
     return true;
 }
 
@@ -371,6 +374,7 @@ void Session::write_output(std::string_view bytes) {
 }
 
 std::string Session::error_output() {
+    if (stderr_path_.empty()) return "";
     std::ifstream in(stderr_path_);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }

@@ -29,6 +29,9 @@ struct Options {
     int rows = 25;
     int cols = 80;
     std::string term = "xterm-256color";
+    // The error stream goes to the terminal, as for a user, unless captured
+    // for error_output().
+    bool capture_stderr = false;
 };
 
 // One cell of the terminal as the program left it.
@@ -95,7 +98,8 @@ struct Session {
     // Writes straight to the terminal, as a later program would.
     void write_output(std::string_view bytes);
 
-    // What the program wrote to its error stream; why start() failed.
+    // What the program wrote to its error stream when captured; why start()
+    // failed.
     std::string error_output();
     const std::string& failure() const { return failure_; }
 

@@ -51,7 +51,7 @@ protected:
     void expect_end(int code) {
         int got = 0;
         ASSERT_TRUE(session.wait_exit(got)) << "the program did not end\n" << session.screen_text();
-        EXPECT_EQ(got, code) << session.error_output();
+        EXPECT_EQ(got, code) << session.screen_text();
         EXPECT_TRUE(e2e::same_modes(session.initial_modes(), session.current_modes()));
         EXPECT_TRUE(session.cursor_visible());
         EXPECT_FALSE(session.alt_screen());
@@ -64,7 +64,7 @@ protected:
         if (is_probe()) {
             EXPECT_EQ(mark(), "exit " + std::to_string(code)) << "the exit hook did not run";
         }
-        EXPECT_EQ(session.error_output().find("Sanitizer"), std::string::npos) << session.error_output();
+        EXPECT_EQ(session.screen_text().find("Sanitizer"), std::string::npos) << session.screen_text();
     }
 
     std::string path;
@@ -84,6 +84,12 @@ TEST_P(Program, ShowsAScreen) {
 TEST_P(Program, CtrlCEndsWithCode255) {
     start();
     session.send_bytes("\x03");
+    expect_end(255);
+}
+
+TEST_P(Program, SigintIsACtrlBreak) {
+    start();
+    session.signal(SIGINT);
     expect_end(255);
 }
 

@@ -3,10 +3,15 @@
 // foreground and background colours, a cursor at a known place) and writes
 // every key it reads on row 20, numbered, as the console gives it: "61" for
 // a character, "00 48" for an extended key. Keys: q quits (code 0), h hides
-// the cursor, w writes at the cursor. Its exit hook writes the exit code to
+// the cursor, w writes at the cursor, s leaves the terminal to a "child"
+// that writes a line, and notes on row 21 whether the terminal modes were
+// those the probe started with meanwhile. Its exit hook writes the exit code to
 // the file OCTAVO_PROBE_MARK names, so tests see that the exit path ran.
 #include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 namespace {
 
 ExitProc saved_exit_proc = nullptr;
+termios start_modes{};
 
 void probe_exit_hook() {
     exit_proc = saved_exit_proc;
@@ -69,10 +75,25 @@ void show_key(int count, const std::string& key) {
     video_touch();
 }
 
+// What a program run does: the terminal is the child's meanwhile.
+void run_child() {
+    host().suspend();
+    termios modes{};
+    tcgetattr(STDIN_FILENO, &modes);
+    bool same = modes.c_lflag == start_modes.c_lflag && modes.c_iflag == start_modes.c_iflag &&
+                modes.c_oflag == start_modes.c_oflag && std::memcmp(modes.c_cc, start_modes.c_cc, sizeof modes.c_cc) == 0;
+    const char line[] = "child program ran\r\n";
+    if (write(STDOUT_FILENO, line, sizeof line - 1) < 0) same = false;
+    host().resume();
+    put_text(1, 21, same ? "resumed, modes as at start" : "resumed, modes changed", 0x07);
+    video_touch();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     runtime_set_args(argc, argv);
+    tcgetattr(STDIN_FILENO, &start_modes);
     runtime_start();
     host_use(terminal_backend());
     console_start();
@@ -94,5 +115,6 @@ int main(int argc, char** argv) {
         if (ch == 'q') runtime_halt(0);
         if (ch == 'h') video_set_cursor_shape(0x20, 0);
         if (ch == 'w') console_write("written");
+        if (ch == 's') run_child();
     }
 }

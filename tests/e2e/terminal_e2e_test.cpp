@@ -21,7 +21,7 @@ protected:
         std::string probe = e2e::probe_path();
         if (probe.empty()) GTEST_SKIP() << "the probe program is not built";
         ASSERT_TRUE(session.start(probe, options)) << session.failure();
-        ASSERT_TRUE(session.wait_for_text("Octavo terminal probe")) << session.screen_text() << session.error_output();
+        ASSERT_TRUE(session.wait_for_text("Octavo terminal probe")) << session.screen_text();
         ASSERT_TRUE(session.wait_settled());
     }
 
@@ -199,6 +199,18 @@ TEST_F(Probe, ResizeRepaintsAndSmallTerminalShowsTheNotice) {
     EXPECT_EQ(session.row_text(26), "");
     EXPECT_NE(session.row_text(20).find("Key 1   77"), std::string::npos) << session.row_text(20);
     EXPECT_EQ(session.row_text(14), "         written");
+}
+
+TEST_F(Probe, ChildProgramGetsTheTerminalAndTheScreenComesBack) {
+    start();
+    EXPECT_EQ(key_after([&] { session.send_text("s"); }), "73");
+    ASSERT_TRUE(session.wait_for_text("resumed")) << session.screen_text();
+    session.wait_settled();
+    EXPECT_EQ(session.row_text(21), "resumed, modes as at start");
+    EXPECT_TRUE(session.alt_screen());
+    EXPECT_EQ(session.row_text(1), "Octavo terminal probe        rows 25   adapter vga");  // all repainted
+    EXPECT_EQ(session.row_text(4), "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~⌂");
+    EXPECT_EQ(session.screen_text().find("child program ran"), std::string::npos);
 }
 
 TEST_F(Probe, UsesEveryRowOfATallTerminal) {
