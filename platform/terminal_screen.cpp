@@ -60,6 +60,10 @@ void choose_glyphs() {
 // The colour number curses uses for a PC colour.
 short colour_of(int pc) { return static_cast<short>(palette_colour_number(static_cast<uint8_t>(pc), display.depth)); }
 
+// Curses takes colour levels 0-1000; rounding up gives the same 0-255
+// level back where the terminal scales down again.
+short per_mille(uint8_t level) { return static_cast<short>((level * 1000 + 254) / 255); }
+
 // Sets the terminal's own colours to the PC palette where it lets us and
 // has no 256-colour palette to pick from; remembers them to give back.
 void redefine_palette() {
@@ -71,8 +75,7 @@ void redefine_palette() {
     }
     for (int pc = 0; pc < display.side; ++pc) {
         Rgb rgb = palette_rgb(static_cast<uint8_t>(pc));
-        init_color(colour_of(pc), static_cast<short>(rgb.r * 1000 / 255), static_cast<short>(rgb.g * 1000 / 255),
-                   static_cast<short>(rgb.b * 1000 / 255));
+        init_color(colour_of(pc), per_mille(rgb.r), per_mille(rgb.g), per_mille(rgb.b));
     }
     display.palette_changed = true;
 }

@@ -216,6 +216,11 @@ void Session::send_char(uint32_t ch, VTermModifier mods) { vterm_keyboard_unicha
 
 void Session::send_bytes(std::string_view bytes) { on_output(bytes.data(), bytes.size()); }
 
+void Session::feed(const char* bytes, size_t length) {
+    output_.append(bytes, length);
+    vterm_input_write(vt_, bytes, length);
+}
+
 void Session::pump(int ms) {
     auto start = Clock::now();
     for (;;) {
@@ -225,7 +230,7 @@ void Session::pump(int ms) {
         char buffer[4096];
         ssize_t n = read(master_, buffer, sizeof buffer);
         if (n <= 0) return;
-        vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+        feed(buffer, static_cast<size_t>(n));
         if (left <= 0) return;
     }
 }
@@ -248,7 +253,7 @@ bool Session::wait_settled(int quiet_ms, int timeout_ms) {
             char buffer[4096];
             ssize_t n = read(master_, buffer, sizeof buffer);
             if (n > 0) {
-                vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+                feed(buffer, static_cast<size_t>(n));
                 last = Clock::now();
             }
         }

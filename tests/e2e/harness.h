@@ -81,6 +81,9 @@ struct Session {
     bool cursor_visible() const { return cursor_visible_; }
     bool alt_screen() const { return alt_screen_; }
 
+    // Every byte the program has written to the terminal so far.
+    const std::string& output() const { return output_; }
+
     // Resizes the terminal; the program gets SIGWINCH.
     void resize(int rows, int cols);
     void signal(int signal_number);
@@ -123,6 +126,8 @@ private:
     std::string dir_;          // private temporary directory
     std::string stderr_path_;
     std::string failure_;
+    std::string output_;
+    void feed(const char* bytes, size_t length);
     bool reap(bool wait);
 };
 

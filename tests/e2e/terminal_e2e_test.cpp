@@ -93,6 +93,25 @@ TEST_F(Probe, EightColourTerminalUsesBoldForBrightForegrounds) {
     EXPECT_FALSE(red.bold);
 }
 
+// A console whose colours can be redefined gets the PC palette (ANSI colour
+// 3 becomes the PC's brown, AA5500h) and has its palette given back at the end.
+TEST_F(Probe, RedefinablePaletteIsSetAndGivenBack) {
+    Options options;
+    options.term = "linux";
+    start(options);
+    const std::string brown = "\x1b]P3aa5500";
+    size_t set = session.output().find(brown);
+    ASSERT_NE(set, std::string::npos);
+    session.send_text("q");
+    int code = -1;
+    ASSERT_TRUE(session.wait_exit(code));
+    EXPECT_EQ(code, 0);
+    const std::string& out = session.output();
+    size_t back = out.find("\x1b]P3", out.rfind(brown) + brown.size());
+    size_t reset = out.find("\x1b]R", set);
+    EXPECT_TRUE(back != std::string::npos || reset != std::string::npos) << "palette not given back";
+}
+
 TEST_F(Probe, MonochromeTerminalGetsTheMonochromeAdapter) {
     Options options;
     options.term = "vt100";
