@@ -46,6 +46,8 @@ TEST(StatusLines, KeyHelpLineForEachOutputRight) {
     }
 }
 
+// The figures depend only on the line count, the lines above and the rows,
+// so one small book serves every case with its line count set.
 TEST(DrawPosition, LineAndRoundedPercentage) {
     struct Case {
         int lines;
@@ -58,25 +60,26 @@ TEST(DrawPosition, LineAndRoundedPercentage) {
         {184, 0, "   23  13%"},   // 12.5 rounds up
         {3000, 0, "   23   1%"},   // 0.77 rounds up
         {3000, 11, "   34   1%"},  // 1.13 rounds down
-        {3000, 2, "   25   1%"},
+        {200, 0, "   23  12%"},    // 11.5 rounds up
         {10, 0, "   10 100%"},
+        {12400, 12300, "12323  99%"},  // five digits start right after "L:"
     };
+    ViewerRun run = start_viewer(numbered_lines(3));
+    ASSERT_EQ(run.code, kStartedUp);
     for (const Case& c : cases) {
-        ViewerRun run = start_viewer(numbered_lines(c.lines));
-        ASSERT_EQ(run.code, kStartedUp);
+        line_count = static_cast<uint16_t>(c.lines);
         lines_above = static_cast<uint16_t>(c.lines_above);
         top_line = static_cast<LineNumber>(c.lines_above + 1);
         draw_position();
         EXPECT_EQ(position(), c.figures) << c.lines << " lines, " << c.lines_above << " above";
     }
+    EXPECT_EQ(screen_text(25, 1, 3), " L:");
 }
 
-TEST(DrawPosition, FiveDigitLineStartsRightAfterTheColon) {
-    ViewerRun run = start_viewer(numbered_lines(12400));
+TEST(DrawPosition, FirstPageOfARealBook) {
+    ViewerRun run = start_viewer("@encode off\n" + numbered_lines(184, ""));
     ASSERT_EQ(run.code, kStartedUp);
-    lines_above = 12300;
-    draw_position();
-    EXPECT_EQ(screen_text(25, 1, 13), " L:12323  99%");
+    EXPECT_EQ(position(), "   23  13%");
 }
 
 TEST(DrawPosition, SectionTitleOfTheTopLine) {

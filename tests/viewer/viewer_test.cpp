@@ -8,6 +8,7 @@
 #include "platform/ports.h"
 #include "platform/video.h"
 #include "search/find.h"
+#include "tests/support/keys.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "toolkit/region.h"
 #include "viewer/colours.h"
@@ -103,6 +104,44 @@ TEST(ViewerShutdown, GivesTheScreenBackInTheStartingAttribute) {
             EXPECT_EQ(cga_mode_register(), 0x29);
         }
     }
+}
+
+// The whole program on the headless machine: entry, start-up, first
+// screen; the script runs out in the key loop with the screen as drawn.
+TEST(Program, FirstScreenOfAThousandLineBook) {
+    std::unique_ptr<BookImage> image = make_book("@title Thousand\n@colours 13\n" + numbered_lines(1000, ""));
+    struct Case {
+        std::vector<std::string> args;
+        int rows;
+        std::string figures;
+        uint8_t text, status;
+    } cases[] = {
+        {{}, 25, "   23   2%", 0x1E, 0x70},
+        {{"7"}, 25, "   23   2%", 0x0E, 0x1F},
+        {{}, 50, "   48   5%", 0x1E, 0x70},
+    };
+    for (const Case& c : cases) {
+        SessionOptions options;
+        options.args = c.args;
+        options.rows = c.rows;
+        EXPECT_EQ(run_viewer(*image, {}, options), kScriptExhausted);
+        EXPECT_EQ(screen_text(1, 1, 9), "Thousand ");
+        EXPECT_EQ(screen_text(2, 1, 7), "Line 1 ");
+        EXPECT_EQ(screen_text(c.rows - 1, 1, 8), "Line " + std::to_string(c.rows - 2) + " ");
+        EXPECT_EQ(screen_text(c.rows, 4, 13), c.figures);
+        EXPECT_EQ(headless_attr(1, 2), c.text);
+        EXPECT_EQ(headless_attr(80, c.rows - 1), c.text);
+        EXPECT_EQ(headless_attr(1, 1), c.status);
+        EXPECT_EQ(headless_attr(80, c.rows), c.status);
+    }
+}
+
+TEST(Program, QuitGivesTheScreenBack) {
+    std::unique_ptr<BookImage> image = make_book(numbered_lines(5));
+    EXPECT_EQ(run_viewer(*image, {keys::ch('q')}), 0);
+    EXPECT_EQ(headless_row(2), std::string(80, ' '));
+    EXPECT_FALSE(video_cursor_hidden());
+    EXPECT_TRUE(video_blinking());
 }
 
 }  // namespace

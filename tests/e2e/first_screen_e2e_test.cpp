@@ -1,0 +1,124 @@
+// The first screen of a small bound book in a real terminal: the title
+// line, the text rows with a highlight, the key-help line with the position,
+// all in the colours of the book's scheme or of the command line's; and a
+// wrong colour number refused with exit code 0 and the terminal left usable.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/palette.h"
+#include "tests/e2e/harness.h"
+
+namespace {
+
+using e2e::Options;
+using e2e::Session;
+
+// The binder sits in the build folder's binder/ beside the book program.
+std::string binder_path() {
+    std::string program = OCTAVO_E2E_PROGRAM;
+    std::string path = program.substr(0, program.rfind('/') + 1) + "binder/octavo-bind";
+    return access(path.c_str(), X_OK) == 0 ? path : "";
+}
+
+int palette(int colour) { return palette_colour_number(static_cast<uint8_t>(colour), ColourDepth::colours256); }
+
+class FirstScreen : public testing::Test {
+protected:
+    void SetUp() override {
+        binder = binder_path();
+        if (binder.empty()) GTEST_SKIP() << "no octavo-bind in the build folder yet";
+        ASSERT_FALSE(dir.path.empty());
+        std::string manuscript = dir.path + "/small.txt";
+        {
+            std::ofstream out(manuscript);
+            out << "@title Small Book\n@colours 10\n@output file\n";
+            out << "First line of the book\n";
+            out << "A {b}bright{/b} word\n";
+            for (int i = 3; i <= 40; ++i) out << "Line " << i << "\n";
+        }
+        book = dir.path + "/small";
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            execl(binder.c_str(), binder.c_str(), manuscript.c_str(), "-o", book.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "binding failed";
+    }
+
+    void start(std::vector<std::string> args = {}) {
+        Options options;
+        options.args = std::move(args);
+        ASSERT_TRUE(session.start(book, options)) << session.failure();
+        ASSERT_TRUE(session.wait_for_text("<Q>uit")) << session.screen_text();
+        ASSERT_TRUE(session.wait_settled(200));
+    }
+
+    // The cell shows PC colours fore on back.
+    void expect_colours(int col, int row, int fore, int back) {
+        e2e::Cell c = session.cell(col, row);
+        EXPECT_EQ(c.fg_index, palette(fore)) << "foreground at " << col << "," << row;
+        EXPECT_EQ(c.bg_index, palette(back)) << "background at " << col << "," << row;
+    }
+
+    void quit() {
+        session.send_text("q");
+        int code = -1;
+        ASSERT_TRUE(session.wait_exit(code)) << session.screen_text();
+        EXPECT_EQ(code, 0);
+    }
+
+    std::string binder;
+    std::string book;
+    e2e::TempDir dir;
+    Session session;
+};
+
+TEST_F(FirstScreen, BookSchemeTitleTextAndKeyHelp) {
+    start();
+    EXPECT_EQ(session.row_text(1), "Small Book" + std::string(63, ' ') + "<I>nfo");
+    EXPECT_EQ(session.row_text(2), "First line of the book");
+    EXPECT_EQ(session.row_text(3), "A bright word");
+    EXPECT_EQ(session.row_text(24), "Line 23");
+    EXPECT_EQ(session.row_text(25), " L:   23  58% \u2191/\u2193, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <T>o file,          <Q>uit");
+    // Scheme 10: text white on blue, highlight yellow on blue, status black on light blue.
+    expect_colours(1, 1, 0, 9);
+    expect_colours(80, 25, 0, 9);
+    expect_colours(1, 2, 15, 1);
+    expect_colours(80, 24, 15, 1);
+    expect_colours(3, 3, 14, 1);
+    expect_colours(8, 3, 14, 1);
+    expect_colours(9, 3, 15, 1);
+    quit();
+}
+
+TEST_F(FirstScreen, CommandLineSchemeSeven) {
+    start({"7"});
+    EXPECT_EQ(session.row_text(2), "First line of the book");
+    // Scheme 7: text yellow on black, highlight white on black, status white on blue.
+    expect_colours(1, 1, 15, 1);
+    expect_colours(1, 2, 14, 0);
+    expect_colours(3, 3, 15, 0);
+    quit();
+}
+
+TEST_F(FirstScreen, WrongColourNumberGivesTheTerminalBack) {
+    Options options;
+    options.args = {"19"};
+    ASSERT_TRUE(session.start(book, options)) << session.failure();
+    int code = -1;
+    ASSERT_TRUE(session.wait_exit(code)) << session.screen_text();
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(e2e::same_modes(session.initial_modes(), session.current_modes()));
+    EXPECT_TRUE(session.cursor_visible());
+    EXPECT_FALSE(session.alt_screen());
+}
+
+}  // namespace
