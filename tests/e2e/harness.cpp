@@ -235,13 +235,17 @@ void Session::pump(int ms) {
     }
 }
 
-bool Session::wait_for_text(std::string_view text, int timeout_ms) {
+bool Session::wait_until(const std::function<bool()>& ready, int timeout_ms) {
     auto start = Clock::now();
     for (;;) {
-        if (screen_text().find(text) != std::string::npos) return true;
+        if (ready()) return true;
         if (elapsed_ms(start) >= timeout_ms) return false;
         pump(20);
     }
+}
+
+bool Session::wait_for_text(std::string_view text, int timeout_ms) {
+    return wait_until([&] { return screen_text().find(text) != std::string::npos; }, timeout_ms);
 }
 
 bool Session::wait_settled(int quiet_ms, int timeout_ms) {

@@ -9,6 +9,7 @@
 #include <vterm.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,8 @@ struct Session {
 
     // Waits until `text` shows anywhere on the screen.
     bool wait_for_text(std::string_view text, int timeout_ms = 5000);
+    // Waits until `ready` holds, reading the program's output meanwhile.
+    bool wait_until(const std::function<bool()>& ready, int timeout_ms = 5000);
     // Waits until the program has written nothing for quiet_ms.
     bool wait_settled(int quiet_ms = 150, int timeout_ms = 5000);
     // Reads what the program wrote for up to ms.
