@@ -15,7 +15,7 @@ DisplayInfo display_info;
 static constexpr uint16_t kCrtStatusPort = 0x3DA;
 static constexpr uint8_t kStatusDisplayDisabled = 0x01;  // in a blank
 static constexpr uint8_t kStatusVerticalRetrace = 0x08;
-static constexpr int kRowBytes = 160;                 // 80 cells of 2 bytes
+static constexpr int kRowBytes = 160;                   // 80 cells of 2 bytes
 static constexpr std::size_t kTextWindowBytes = 32768;  // B800h..BFFFh
 
 // Frame characters, code page 437: corners, horizontal, vertical.

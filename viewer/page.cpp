@@ -153,18 +153,18 @@ static int byte_width(uint8_t c, bool plain) {
 // answers true, or answers false for any other byte.
 static bool highlight_switch(uint8_t c, uint8_t& attr) {
     switch (c) {
-    case 0x03:
-    case 0x06:
-    case 0x10:
-        attr = highlight_attr;
-        return true;
-    case 0x04:
-    case 0x05:
-    case 0x11:
-        attr = text_attr;
-        return true;
-    default:
-        return false;
+        case 0x03:
+        case 0x06:
+        case 0x10:
+            attr = highlight_attr;
+            return true;
+        case 0x04:
+        case 0x05:
+        case 0x11:
+            attr = text_attr;
+            return true;
+        default:
+            return false;
     }
 }
 

@@ -45,17 +45,17 @@ void draw_status_lines() {
     String80 reminder;
     reminder.clear();
     switch (h.output_rights) {
-    case 1:
-        reminder.append(kPrintReminder);
-        break;
-    case 2:
-        reminder.append(kFileReminder);
-        break;
-    case 3:
-        reminder.append(kBothReminder);
-        break;
-    default:
-        break;
+        case 1:
+            reminder.append(kPrintReminder);
+            break;
+        case 2:
+            reminder.append(kFileReminder);
+            break;
+        case 3:
+            reminder.append(kBothReminder);
+            break;
+        default:
+            break;
     }
     pad_to(reminder, kReminderSpan);
 

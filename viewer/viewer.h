@@ -11,16 +11,16 @@
 
 // The view state. The book header is book->header (image/book.h), the
 // current area current_area.
-extern uint16_t line_count;        // lines of the book
-extern LineNumber top_line;        // the line on row 2; never below 1
-extern uint16_t lines_above;       // always top_line - 1
-extern uint8_t h_offset;           // columns hidden at the left, 0..193
-extern uint8_t screen_rows;        // R: row 1 title, 2..R-1 text, R key help
-extern String80 margin_text;       // left_margin blanks, put before every line
+extern uint16_t line_count;          // lines of the book
+extern LineNumber top_line;          // the line on row 2; never below 1
+extern uint16_t lines_above;         // always top_line - 1
+extern uint8_t h_offset;             // columns hidden at the left, 0..193
+extern uint8_t screen_rows;          // R: row 1 title, 2..R-1 text, R key help
+extern String80 margin_text;         // left_margin blanks, put before every line
 extern uint8_t section_title_width;  // common length of the section titles
-extern uint8_t adapter_kind;       // 1 monochrome, 2 CGA, 3 EGA or VGA
-extern uint8_t saved_attr;         // the console attribute given back at the end
-extern uint8_t last_key;           // the key the key loop is dispatching
+extern uint8_t adapter_kind;         // 1 monochrome, 2 CGA, 3 EGA or VGA
+extern uint8_t saved_attr;           // the console attribute given back at the end
+extern uint8_t last_key;             // the key the key loop is dispatching
 
 constexpr uint8_t kAdapterMono = 1;
 constexpr uint8_t kAdapterCga = 2;

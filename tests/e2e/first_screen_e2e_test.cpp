@@ -87,7 +87,8 @@ TEST_F(FirstScreen, BookSchemeTitleTextAndKeyHelp) {
     EXPECT_EQ(session.row_text(2), "First line of the book");
     EXPECT_EQ(session.row_text(3), "A bright word");
     EXPECT_EQ(session.row_text(24), "Line 23");
-    EXPECT_EQ(session.row_text(25), " L:   23  58% \u2191/\u2193, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <T>o file,          <Q>uit");
+    EXPECT_EQ(session.row_text(25),
+              " L:   23  58% \u2191/\u2193, PgUp/Dn,Hm,End, <F>ind, <R>epeat, <T>o file,          <Q>uit");
     // Scheme 10: text white on blue, highlight yellow on blue, status black on light blue.
     expect_colours(1, 1, 0, 9);
     expect_colours(80, 25, 0, 9);

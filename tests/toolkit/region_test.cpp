@@ -1,5 +1,7 @@
 // Regions and the cursor: copies to and from the screen, the window stack,
 // filled rectangles, cells read back, cursor shapes and the blink control.
+#include "toolkit/region.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "platform/ports.h"
 #include "platform/video.h"
 #include "tests/support/session.h"
-#include "toolkit/region.h"
 #include "toolkit/screen.h"
 
 namespace {
@@ -24,7 +25,8 @@ void fill_pattern() {
     for (int y = 1; y <= 25; ++y)
         for (int x = 1; x <= 80; ++x) {
             char c = static_cast<char>('A' + (x + y) % 26);
-            put_text(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x * 7 + y), std::string(1, c));
+            put_text(static_cast<uint8_t>(x), static_cast<uint8_t>(y), static_cast<uint8_t>(x * 7 + y),
+                     std::string(1, c));
         }
 }
 

@@ -1,6 +1,8 @@
 // Screen output on the emulated adapters: display detection, attribute
 // bytes, direct writes, frames, panels and centred text, and the retrace
 // wait on a CGA.
+#include "toolkit/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "platform/ports.h"
 #include "platform/video.h"
 #include "tests/support/session.h"
-#include "toolkit/screen.h"
 
 namespace {
 
@@ -24,9 +25,9 @@ TEST(MakeAttr, PacksBackgroundAndForegroundWithoutClamping) {
     struct Case {
         uint8_t fore, back, attr;
     } cases[] = {
-        {15, 1, 0x1F}, {0, 3, 0x30}, {0, 7, 0x70}, {14, 0, 0x0E}, {7, 8, 0x87},
-        {17, 0, 0x11},  // a foreground above 15 spills into the background bits
-        {0, 16, 0x00},  // background bits above bit 7 are lost
+        {15, 1, 0x1F}, {0, 3, 0x30}, {0, 7, 0x70},
+        {14, 0, 0x0E}, {7, 8, 0x87}, {17, 0, 0x11},  // a foreground above 15 spills into the background bits
+        {0, 16, 0x00},                               // background bits above bit 7 are lost
     };
     for (const Case& c : cases) EXPECT_EQ(make_attr(c.fore, c.back), c.attr) << int(c.fore) << "," << int(c.back);
 }
@@ -191,7 +192,8 @@ TEST(ShowCentred, OddSpareColumnGoesRightAndLongTextStartsAtLeft) {
         std::size_t length;
         int column;
     } cases[] = {
-        {1, 80, 9, 36}, {1, 80, 80, 1}, {1, 80, 79, 1}, {1, 80, 78, 2}, {10, 70, 61, 10}, {10, 70, 70, 10}, {10, 70, 60, 10},
+        {1, 80, 9, 36},   {1, 80, 80, 1},   {1, 80, 79, 1},   {1, 80, 78, 2},
+        {10, 70, 61, 10}, {10, 70, 70, 10}, {10, 70, 60, 10},
     };
     for (const Case& c : cases) {
         start();

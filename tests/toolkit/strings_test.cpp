@@ -1,11 +1,11 @@
 // String utilities: repeated characters and the leftmost-match search,
 // checked against a plain scan on many generated cases.
+#include "toolkit/strings.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
-
-#include "toolkit/strings.h"
 
 namespace {
 

@@ -1,4 +1,6 @@
 // Colour schemes and the colour number on the command line.
+#include "viewer/colours.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "platform/video.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "toolkit/region.h"
-#include "viewer/colours.h"
 
 namespace {
 
@@ -102,8 +103,8 @@ TEST(InitColours, MonochromeDialogAndFindColours) {
 TEST(InitColours, RefusedNumberEndsWithTheMessageOnARestoredScreen) {
     for (std::string arg : {"19", "-1", "256", "abc", "", "1x", "999999"}) {
         for (AdapterType adapter : {AdapterType::vga, AdapterType::cga}) {
-            ViewerRun run = start_viewer("@colours 12\ntext\n", with_args({arg}, adapter),
-                                         [](BookImage&) { console_attr = 0x1E; });
+            ViewerRun run =
+                start_viewer("@colours 12\ntext\n", with_args({arg}, adapter), [](BookImage&) { console_attr = 0x1E; });
             EXPECT_EQ(run.code, 0) << arg;
             EXPECT_EQ(headless_row(1), std::string(80, ' ')) << arg;
             EXPECT_EQ(screen_text(2, 1, 20), "Valid colours 0..18 ") << arg;

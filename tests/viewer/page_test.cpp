@@ -1,6 +1,8 @@
 // The page display against the emulated screen: the first page, the edge
 // markers, tabs, highlights, hidden prefixes, the sideways shift, rows past
 // the last line, the one-line scroll and the padded section titles.
+#include "viewer/page.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,7 +11,6 @@
 #include "platform/console.h"
 #include "tests/viewer/viewer_fixture.h"
 #include "viewer/colours.h"
-#include "viewer/page.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ TEST(DrawPage, FirstPageSitsBetweenTheStatusLines) {
     ViewerRun run = start_viewer("@title First\n@colours 10\n" + numbered_lines(30, ""));
     ASSERT_EQ(run.code, kStartedUp);
     for (int r = 2; r <= 24; ++r) {
-        EXPECT_EQ(headless_row(r), "Line " + std::to_string(r - 1) + std::string(80 - 5 - std::to_string(r - 1).size(), ' '))
+        EXPECT_EQ(headless_row(r),
+                  "Line " + std::to_string(r - 1) + std::string(80 - 5 - std::to_string(r - 1).size(), ' '))
             << headless_dump();
         EXPECT_EQ(headless_attr(1, r), 0x1F);
         EXPECT_EQ(headless_attr(80, r), 0x1F);
@@ -51,8 +53,8 @@ TEST(DrawPage, FiftyRowScreenShowsFortyEightLines) {
 }
 
 TEST(DrawLine, RightMarkerOnlyWhenMoreThanOneByteLiesBeyond) {
-    ViewerRun run = start_viewer(plain_book(std::string(80, 'x') + "\n" + std::string(81, 'y') + "\n" +
-                                           std::string(82, 'z') + "\n"));
+    ViewerRun run = start_viewer(
+        plain_book(std::string(80, 'x') + "\n" + std::string(81, 'y') + "\n" + std::string(82, 'z') + "\n"));
     ASSERT_EQ(run.code, kStartedUp);
     EXPECT_EQ(headless_row(2), std::string(80, 'x'));
     EXPECT_EQ(headless_row(3), std::string(80, 'y'));
@@ -78,7 +80,9 @@ TEST(DrawLine, ShiftWithMarginAndAWideByteAtTheLeftEdge) {
     ASSERT_EQ(run.code, kStartedUp);
     EXPECT_EQ(screen_text(2, 1, 18), "   ab        cdef ");
     redraw(1, 2);  // margin 3 with 2 hidden: the text starts one column further left
-    EXPECT_EQ(screen_text(2, 1, 16), "\xAE" "ab        cdef ");
+    EXPECT_EQ(screen_text(2, 1, 16),
+              "\xAE"
+              "ab        cdef ");
     redraw(1, 7);  // the tab straddles the edge: its visible part is blank
     EXPECT_EQ(screen_text(2, 1, 11), "\xAE     cdef ");
 }
@@ -113,7 +117,9 @@ TEST(DrawLine, HighlightSwitchedOnInHiddenColumnsIsNotApplied) {
     ViewerRun run = start_viewer(plain_book("ab{b}cdefgh\n"));
     ASSERT_EQ(run.code, kStartedUp);
     redraw(1, 4);
-    EXPECT_EQ(screen_text(2, 1, 5), "\xAE" "fgh ");
+    EXPECT_EQ(screen_text(2, 1, 5),
+              "\xAE"
+              "fgh ");
     EXPECT_EQ(headless_attr(2, 2), text_attr);
 }
 

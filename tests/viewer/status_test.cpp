@@ -1,6 +1,8 @@
 // The title and key-help lines: their exact texts, the position and
 // percentage figures, the current section title, and the two writers the
 // dialogs use.
+#include "viewer/status.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,7 +11,6 @@
 #include "tests/viewer/viewer_fixture.h"
 #include "toolkit/region.h"
 #include "viewer/colours.h"
-#include "viewer/status.h"
 
 namespace {
 
@@ -54,15 +55,13 @@ TEST(DrawPosition, LineAndRoundedPercentage) {
         int lines_above;
         std::string figures;
     } cases[] = {
-        {1000, 0, "   23   2%"},
-        {1000, 977, " 1000 100%"},
-        {1000, 990, " 1000 100%"},  // the last text row lies past the end
-        {184, 0, "   23  13%"},   // 12.5 rounds up
-        {3000, 0, "   23   1%"},   // 0.77 rounds up
-        {3000, 11, "   34   1%"},  // 1.13 rounds down
-        {200, 0, "   23  12%"},    // 11.5 rounds up
-        {10, 0, "   10 100%"},
-        {12400, 12300, "12323  99%"},  // five digits start right after "L:"
+        {1000, 0, "   23   2%"},   {1000, 977, " 1000 100%"},
+        {1000, 990, " 1000 100%"},                                // the last text row lies past the end
+        {184, 0, "   23  13%"},                                   // 12.5 rounds up
+        {3000, 0, "   23   1%"},                                  // 0.77 rounds up
+        {3000, 11, "   34   1%"},                                 // 1.13 rounds down
+        {200, 0, "   23  12%"},                                   // 11.5 rounds up
+        {10, 0, "   10 100%"},     {12400, 12300, "12323  99%"},  // five digits start right after "L:"
     };
     ViewerRun run = start_viewer(numbered_lines(3));
     ASSERT_EQ(run.code, kStartedUp);

@@ -49,9 +49,7 @@ inline ViewerRun start_viewer(std::string_view manuscript, const SessionOptions&
 }
 
 // Characters of `row` from column `from` to column `to`.
-inline std::string screen_text(int row, int from, int to) {
-    return headless_row(row).substr(from - 1, to - from + 1);
-}
+inline std::string screen_text(int row, int from, int to) { return headless_row(row).substr(from - 1, to - from + 1); }
 
 // A manuscript of `count` lines "Line 1", "Line 2", ...
 inline std::string numbered_lines(int count, std::string_view head = "@title Numbers\n") {
