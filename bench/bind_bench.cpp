@@ -175,6 +175,14 @@ int main() {
         // list of headwords between them.
         {"Jargon File", "jargon-text", {"/usr/share/doc/jargon-text/jargon.txt.gz"}, {{275, 2114}, {6793, 0}}},
         {"Vim user manual", "vim-runtime", vim_manual, {}},
+        // Quotations and short prose; the "%" lines between them stay.
+        {"Fortunes", "fortunes",
+         {"/usr/share/games/fortunes/people", "/usr/share/games/fortunes/work",
+          "/usr/share/games/fortunes/science", "/usr/share/games/fortunes/wisdom",
+          "/usr/share/games/fortunes/politics", "/usr/share/games/fortunes/men-women",
+          "/usr/share/games/fortunes/law", "/usr/share/games/fortunes/education",
+          "/usr/share/games/fortunes/literature"},
+         {}},
     };
 
     int measured = 0;
@@ -204,7 +212,7 @@ int main() {
         if (lines.size() > longest.size()) longest = lines;
     }
     if (measured == 0) {
-        std::printf("skipped: no prose text found; install jargon-text or vim-runtime\n");
+        std::printf("skipped: no prose text found; install jargon-text, vim-runtime or fortunes\n");
         return 0;
     }
 

@@ -8,7 +8,10 @@
  * then the lines with each @section before its first line. Lines are
  * decoded here rather than through fetch_line so that a tab stays a tab;
  * a line is cut where fetch_line would cut it. Bytes are written as their
- * glyphs, the attribute switches and the form feed as escapes.
+ * glyphs, the attribute switches and the form feed as escapes. A fragment
+ * that holds a tab, an attribute switch or "~" (no table the binder makes
+ * does) has no manuscript form that decodes the same; its bytes are
+ * written as if they stood in the line.
  */
 
 static void append_utf8(std::string& out, uint32_t cp) {

@@ -149,7 +149,7 @@ TEST(SectionOfLine, LastStartNotAfterTheLine) {
 
 TEST(LinkedBook, DefaultImageIsOneEmptyLine) {
     image_init();
-    EXPECT_EQ(book->header.line_count, 1);
+    EXPECT_EQ(+book->header.line_count, 1);
     EXPECT_EQ(fetch(1, true), "");
     EXPECT_EQ(book->areas[0].bytes[0], 0x0D);
     EXPECT_EQ(book->areas[0].bytes[1], 0x20);

@@ -1,0 +1,177 @@
+// The manuscript reader: directives, escapes, code page 437, and one
+// message per fault with its place in the file.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "binder/binder.h"
+
+namespace {
+
+Manuscript parse_ok(const std::string& text) {
+    Manuscript m;
+    std::vector<std::string> errors;
+    EXPECT_TRUE(parse_manuscript(text, "m.txt", m, errors));
+    for (const std::string& e : errors) ADD_FAILURE() << e;
+    return m;
+}
+
+TEST(Manuscript, SettingsAndTexts) {
+    Manuscript m = parse_ok(
+        "@title My Book\n"
+        "@banner First\n@banner  Second\n"
+        "@info About\n"
+        "@colours 18\n@margin 4\n@menu-style 3\n@output print\n@encode off\n"
+        "text\n");
+    EXPECT_EQ(m.title, "My Book");
+    ASSERT_EQ(m.banners.size(), 2u);
+    EXPECT_EQ(m.banners[1], " Second");  // one blank separates, the rest is text
+    EXPECT_EQ(m.infos, std::vector<std::string>{"About"});
+    EXPECT_EQ(m.colour_scheme, 18);
+    EXPECT_EQ(m.left_margin, 4);
+    EXPECT_EQ(m.menu_style, 3);
+    EXPECT_EQ(m.output_rights, 1);
+    EXPECT_FALSE(m.encode);
+
+    Manuscript d = parse_ok("x\n");
+    EXPECT_EQ(d.colour_scheme, 0);
+    EXPECT_EQ(d.left_margin, 0);
+    EXPECT_EQ(d.menu_style, 1);
+    EXPECT_EQ(d.output_rights, 3);
+    EXPECT_TRUE(d.encode);
+}
+
+TEST(Manuscript, LinesSectionsAndLineEnds) {
+    Manuscript m = parse_ok("intro\r\n@section One\r\nfirst\n\n@section Two\n@@home\nlast");
+    ASSERT_EQ(m.lines.size(), 5u);
+    EXPECT_EQ(m.lines[0].text, "intro");  // CR LF ends a line too
+    EXPECT_EQ(m.lines[2].text, "");
+    EXPECT_EQ(m.lines[3].text, "@home");
+    EXPECT_EQ(m.lines[4].text, "last");   // no line end at the end of the file
+    EXPECT_EQ(m.lines[3].source_line, 6u);
+    ASSERT_EQ(m.sections.size(), 2u);
+    EXPECT_EQ(m.sections[0].title, "One");
+    EXPECT_EQ(m.sections[0].first_line, 2);
+    EXPECT_EQ(m.sections[1].first_line, 4);
+}
+
+TEST(Manuscript, EscapesAndCodePage) {
+    Manuscript m = parse_ok(
+        "{b}B{/b}{i}I{/i}{u}U{/u}{ff}{x00}{xfF}{{}\t~\n"
+        "-C-screen\n[X:prog a b]run it\n"
+        "\xC2\xA7 \xE2\x86\x91 \xE2\x98\xBA \xE2\x94\x80\xE2\x95\x90 \xC3\xA9 \xE2\x8C\x82\n");
+    EXPECT_EQ(m.lines[0].text, std::string("\x06" "B\x05\x10I\x11\x03U\x04\x0C", 10) +
+                                   std::string(1, '\0') + "\xFF{}\t~");
+    EXPECT_EQ(m.lines[1].text, "-C-screen");
+    EXPECT_EQ(m.lines[2].text, "[X:prog a b]run it");
+    // section sign, up arrow, face, box lines, e acute, house
+    EXPECT_EQ(m.lines[3].text, "\x15 \x18 \x01 \xC4\xCD \x82 \x7F");
+}
+
+struct ErrorCase {
+    const char* manuscript;
+    const char* place;    // "LINE:COLUMN"
+    const char* message;  // part of the message
+};
+
+class ManuscriptErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ManuscriptErrors, ReportsFaultWithItsPlace) {
+    const ErrorCase& c = GetParam();
+    Manuscript m;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(parse_manuscript(c.manuscript, "m.txt", m, errors));
+    ASSERT_FALSE(errors.empty());
+    const std::string expected_start = std::string("m.txt:") + c.place + ": error: ";
+    EXPECT_EQ(errors[0].substr(0, expected_start.size()), expected_start) << errors[0];
+    EXPECT_NE(errors[0].find(c.message), std::string::npos) << errors[0];
+}
+
+const std::string k31(31, 'T');
+const std::string k41(41, 'B');
+const std::string k59(59, 'I');
+const std::string k256(256, 'x');
+const std::string kTabs = std::string(32, '\t');  // 256 columns
+const std::string kTitle31 = "@title " + k31 + "\nx\n";
+const std::string kBanner41 = "@banner " + k41 + "\nx\n";
+const std::string kInfo59 = "@info " + k59 + "\nx\n";
+const std::string kSection41 = "@section " + k41 + "\nx\n";
+const std::string kLong = "ok\n" + k256 + "\n";
+const std::string kTabbed = kTabs + "\n";
+const std::string kFourBanners = "@banner a\n@banner b\n@banner c\n@banner d\nx\n";
+const std::string kElevenInfos = [] {
+    std::string s;
+    for (int i = 0; i < 11; ++i) s += "@info i\n";
+    return s + "x\n";
+}();
+const std::string kSections57 = [] {
+    std::string s;
+    for (int i = 0; i < 57; ++i) s += "@section s\nline\n";
+    return s;
+}();
+const std::string kLines16801 = [] {
+    std::string s;
+    for (int i = 0; i < 16801; ++i) s += "l\n";
+    return s;
+}();
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ManuscriptErrors,
+    ::testing::Values(
+        ErrorCase{kTitle31.c_str(), "1:8", "at most 30"},
+        ErrorCase{kBanner41.c_str(), "1:9", "at most 40"},
+        ErrorCase{kInfo59.c_str(), "1:7", "at most 58"},
+        ErrorCase{kSection41.c_str(), "1:10", "at most 40"},
+        ErrorCase{kFourBanners.c_str(), "4:1", "at most 3"},
+        ErrorCase{kElevenInfos.c_str(), "11:1", "at most 10"},
+        ErrorCase{kSections57.c_str(), "113:1", "at most 56"},
+        ErrorCase{kLines16801.c_str(), "16801:1", "at most 16800"},
+        ErrorCase{kLong.c_str(), "2:1", "expands to 256"},
+        ErrorCase{kTabbed.c_str(), "1:1", "expands to 256"},
+        ErrorCase{"x\n@title late\n", "2:1", "before the first text line"},
+        ErrorCase{"@title a\n@title b\nx\n", "2:1", "given twice"},
+        ErrorCase{"@colour 3\nx\n", "1:2", "unknown directive @colour"},
+        ErrorCase{"@colours 19\nx\n", "1:10", "0 to 18"},
+        ErrorCase{"@colours x\nx\n", "1:10", "0 to 18"},
+        ErrorCase{"@margin 81\nx\n", "1:9", "0 to 80"},
+        ErrorCase{"@menu-style 0\nx\n", "1:13", "1 to 3"},
+        ErrorCase{"@output printer\nx\n", "1:9", "none, print, file or both"},
+        ErrorCase{"@encode yes\nx\n", "1:9", "on or off"},
+        ErrorCase{"ab{bold}c\n", "1:3", "unknown escape {bold}"},
+        ErrorCase{"ab{x0D}\n", "1:3", "0Dh"},
+        ErrorCase{"a { b\n", "1:3", "write {{"},
+        ErrorCase{"caf\xC3\n", "1:4", "invalid UTF-8"},
+        ErrorCase{"x\xE2\x82\xACy\n", "1:2", "U+20AC is not in code page 437"},
+        ErrorCase{"\xE2\x99\xA5 heart\n", "1:1", "byte 03h"},
+        ErrorCase{"\xE2\x99\xAA note\n", "1:1", "byte 0Dh"},
+        ErrorCase{"\xE2\x97\x8B circle\n", "1:1", "byte 09h"},
+        ErrorCase{"bell\x07\n", "1:5", "control character U+0007"},
+        ErrorCase{"cr\rx\n", "1:3", "control character U+000D"},
+        ErrorCase{"[X:prog no close\n", "1:1", "no ']'"},
+        ErrorCase{"@section a\n@section b\nx\n", "2:1", "has no lines"},
+        ErrorCase{"x\n@section end\n", "2:1", "has no lines"},
+        ErrorCase{"@title only\n", "1:1", "no text lines"},
+        ErrorCase{"", "1:1", "no text lines"}));
+
+TEST(Manuscript, EveryFaultIsReported) {
+    Manuscript m;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(parse_manuscript("{q}\nok\n\xE2\x82\xAC\n@zzz\n", "f", m, errors));
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].substr(0, 6), "f:1:1:");
+    EXPECT_EQ(errors[1].substr(0, 6), "f:3:1:");
+    EXPECT_EQ(errors[2].substr(0, 6), "f:4:2:");
+}
+
+TEST(Manuscript, MessagesAreCappedOnHugeBrokenInput) {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) text += "\x01{?}\n";
+    Manuscript m;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(parse_manuscript(text, "f", m, errors));
+    EXPECT_LE(errors.size(), 100u);
+    EXPECT_NE(errors.back().find("too many errors"), std::string::npos);
+}
+
+}  // namespace
