@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/headless.h"
+#include "platform/ports.h"
 #include "platform/video.h"
 #include "search/find.h"
 #include "tests/support/keys.h"
@@ -382,6 +383,49 @@ TEST(KeyLoop, MenuKeysDoNothingInABookWithOneSection) {
     EXPECT_EQ(headless_keys_left(), 0u);
     loop({keys::Esc});
     EXPECT_EQ(screen_text(25, 1, 17), "  Quit? (Y/N) Y  ");
+}
+
+// Whole sessions through the program entry.
+const char kMenuPrompt[] = "Select with arrow keys, Enter to accept, Esc to cancel, Q to quit";
+
+std::string two_sections() {
+    std::string m = "@title Two\n@section First\n";
+    for (int i = 1; i <= 40; ++i) m += "First " + std::to_string(i) + "\n";
+    m += "@section Second\n";
+    for (int i = 1; i <= 40; ++i) m += "Second " + std::to_string(i) + "\n";
+    return m;
+}
+
+TEST(KeyLoopSession, EscF10AndMOpenTheMenuInABookWithTwoSections) {
+    auto book_image = make_book(two_sections());
+    const uint16_t menu_keys[] = {keys::Esc, keys::F10, keys::ch('m'), keys::ch('M'), key_extended(0x64)};
+    for (uint16_t key : menu_keys) {
+        // The menu opens at start-up; Esc leaves it for the first page.
+        EXPECT_EQ(run_viewer(*book_image, {keys::Esc, keys::PgDn, key}), kScriptExhausted);
+        EXPECT_NE(headless_dump().find(kMenuPrompt), std::string::npos) << key << "\n" << headless_dump();
+    }
+    EXPECT_EQ(run_viewer(*book_image, {keys::Esc, keys::PgDn}), kScriptExhausted);
+    EXPECT_EQ(headless_dump().find(kMenuPrompt), std::string::npos);
+}
+
+TEST(KeyLoopSession, QuitEndsWithTheTimerAndScreenGivenBack) {
+    auto book_image = make_book(numbered_lines(100));
+    const std::vector<std::vector<uint16_t>> ends = {
+        {keys::PgDn, keys::ch('q')},
+        {keys::PgDn, keys::ch('Q')},
+        {keys::Esc, keys::Enter},
+        {keys::Esc, keys::ch('n'), keys::Esc, keys::ch('Y')},
+    };
+    for (const auto& script : ends) {
+        EXPECT_EQ(run_viewer(*book_image, script), 0);
+        EXPECT_EQ(headless_keys_left(), 0u);
+        EXPECT_EQ(pit_channel0_mode(), 3);
+        EXPECT_EQ(pit_channel0_count(), 65536u);
+        EXPECT_EQ(headless_row(1), std::string(80, ' '));
+        EXPECT_EQ(headless_attr(1, 1), 0x07);
+        EXPECT_FALSE(video_cursor_hidden());
+        EXPECT_TRUE(video_blinking());
+    }
 }
 
 // Keys typed ahead all at once give the same view and screen as the same
