@@ -2,6 +2,7 @@
 
 #include <deque>
 
+#include "platform/dos.h"
 #include "platform/keyboard.h"
 #include "platform/ports.h"
 #include "platform/runtime.h"
@@ -64,6 +65,7 @@ void headless_start(AdapterType adapter, int rows) {
     exit_code = 0;
     runtime_set_args(std::vector<std::string>{});
     runtime_set_process_end(headless_end);
+    dos_start();
 }
 
 void headless_keys(std::initializer_list<uint16_t> keys) {

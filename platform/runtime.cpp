@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
+#include "platform/dos_exec.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 
@@ -55,6 +56,7 @@ void run_exit_chain() {
 }  // namespace
 
 void runtime_start() {
+    save_startup_interrupt_handlers();
     exit_proc = nullptr;
     exit_code = 0;
     break_signal = 0;

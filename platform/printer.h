@@ -1,0 +1,56 @@
+// The printer on the first parallel port: the DOS device "LPT1" in raw mode
+// and the BIOS printer service (interrupt 17h). The bytes go, unchanged and
+// at once, to the host destination chosen when the device is opened:
+//
+// - the environment variable OCTAVO_PRINTER, when set: a device or a file
+//   (the file is created or appended to), or "|" and a command with its
+//   arguments (split as a command tail is, started without a shell, in a
+//   process group of its own, with output and errors discarded), which
+//   receives the bytes on its standard input; set but empty: no printer;
+// - otherwise the first parallel-port printer device of the host,
+//   /dev/lp0 or else /dev/usb/lp0, when one can be opened for writing;
+// - otherwise no printer.
+//
+// Status (interrupt 17h function 2): a parallel-port device answers with its
+// status register, a USB printer with the byte its driver reports (it has no
+// busy bit); another device, a file or a running command is ready (90h). No
+// destination, or a command that has ended, reads 38h (busy, out of paper,
+// I/O error); a command that has stopped reading reads 10h (busy).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/video.h"
+
+constexpr uint8_t kPrinterReady = 0x90;     // not busy, selected
+constexpr uint8_t kPrinterNotReady = 0x38;  // busy, out of paper, I/O error
+constexpr uint8_t kPrinterBusy = 0x10;      // selected but busy
+
+// Machine start-up: closes any destination, default wait, nothing open.
+void printer_reset();
+
+// Opens the device "LPT1" for writing in raw mode, as the program does once
+// at start-up, choosing the destination described above.
+void printer_open();
+// Closes the destination: waits (bounded) for a command to finish reading
+// and end. Runs at process end as well; safe to call twice.
+void printer_close();
+// The DOS handle of "LPT1" opened by printer_open.
+uint16_t printer_handle();
+
+// Writes bytes to the destination, in order, unbuffered. False when they
+// were lost (no destination, the device off line, the command gone or not
+// reading within the wait); never blocks for longer than the wait.
+bool printer_device_write(const void* data, std::size_t count);
+
+// The BIOS status byte of printer port `port` (0 = LPT1; others have none).
+uint8_t printer_status(uint8_t port = 0);
+
+// Interrupt 17h: function 0 prints AL, 1 initialises, 2 reads the status;
+// AH receives the status byte, DX is the port.
+void bios_printer(CpuRegs& regs);
+
+// Longest wait, in milliseconds, for a destination to take a byte (2000 by
+// default); tests shorten it. printer_reset sets it back.
+void printer_set_write_wait(int ms);
