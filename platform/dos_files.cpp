@@ -44,11 +44,17 @@ struct FilesState {
     std::map<std::pair<dev_t, ino_t>, uint8_t> attributes_in_memory;
 };
 
-FilesState files;
-
 constexpr char kAttributeName[] = "user.dos.attrib";
 constexpr uint8_t kStoredAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 constexpr int kFirstFileHandle = 5;
+
+FilesState initial_files() {
+    FilesState fresh;
+    for (int h = 0; h < kFirstFileHandle; ++h) fresh.handles[h].kind = HandleKind::standard;
+    return fresh;
+}
+
+FilesState files = initial_files();
 
 std::pair<dev_t, ino_t> key_of(const struct stat& st) { return {st.st_dev, st.st_ino}; }
 
@@ -187,8 +193,7 @@ bool wildcard_match(std::string_view pattern, std::string_view name) {
 void dos_files_start() {
     for (OpenFile& entry : files.handles)
         if (entry.kind == HandleKind::file && entry.fd >= 0) close(entry.fd);
-    files = FilesState{};
-    for (int h = 0; h < kFirstFileHandle; ++h) files.handles[h].kind = HandleKind::standard;
+    files = initial_files();
 }
 
 DosResult dos_create(std::string_view name, uint8_t attributes, DosHandle& handle) {

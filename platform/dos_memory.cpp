@@ -39,14 +39,27 @@ struct MemoryState {
     bool fail_grow = false;
 };
 
-MemoryState memory;
-uint8_t* heap_arena = nullptr;
-
 constexpr uint32_t kPspLinear = static_cast<uint32_t>(kPspSegment) * 16;
 constexpr uint32_t kTopLinear = static_cast<uint32_t>(kMemoryTopSegment) * 16;
 constexpr uint32_t kHeapGranule = 8;
 
+uint8_t* map_arena() {
+    void* arena = mmap(nullptr, kHeapArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return arena == MAP_FAILED ? nullptr : static_cast<uint8_t*>(arena);
+}
+
+uint8_t* const heap_arena = map_arena();
+
 uint32_t paragraph_up(uint32_t linear) { return (linear + 15) & ~15u; }
+
+// Nothing mapped: the heap follows the stub.
+MemoryState initial_memory() {
+    MemoryState fresh;
+    fresh.heap_linear = paragraph_up(kPspLinear + kPspBytes + fresh.stub_bytes);
+    return fresh;
+}
+
+MemoryState memory = initial_memory();
 
 uint32_t stub_end_linear() { return kPspLinear + kPspBytes + memory.stub_bytes; }
 
@@ -68,7 +81,7 @@ bool lay_out(std::vector<Region>& regions, uint32_t& heap_linear) {
 // Every piece of host memory in the image, the heap arena last.
 std::vector<Region> image_regions() {
     std::vector<Region> all = memory.regions;
-    all.push_back(Region{heap_arena, kHeapArenaBytes, memory.heap_linear});
+    if (heap_arena != nullptr) all.push_back(Region{heap_arena, kHeapArenaBytes, memory.heap_linear});
     return all;
 }
 
@@ -102,19 +115,9 @@ void give_up(uint8_t* host, uint32_t length) {
     }
 }
 
-void ensure_arena() {
-    if (heap_arena != nullptr) return;
-    void* arena = mmap(nullptr, kHeapArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    heap_arena = arena == MAP_FAILED ? nullptr : static_cast<uint8_t*>(arena);
-}
-
 }  // namespace
 
-void dos_memory_start() {
-    ensure_arena();
-    memory = MemoryState{};
-    lay_out(memory.regions, memory.heap_linear);
-}
+void dos_memory_start() { memory = initial_memory(); }
 
 uint16_t dos_psp_segment() { return kPspSegment; }
 

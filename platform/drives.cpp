@@ -39,9 +39,20 @@ struct DriveState {
     uint8_t current = 2;
 };
 
-DriveState state;
-
 constexpr std::size_t kDriveC = 2;
+
+// C: alone, current, its root the private directory made on demand.
+DriveState initial_state() {
+    DriveState fresh;
+    Drive& c = fresh.drives[kDriveC];
+    c.present = true;
+    c.private_root = true;
+    c.media = kMediaFixedDisk;
+    fresh.current = kDriveC;
+    return fresh;
+}
+
+DriveState state = initial_state();
 constexpr uint32_t kBytesPerSector = 512;
 
 int letter_index(char letter) {
@@ -172,14 +183,7 @@ std::string dos_name_of_directory(int index, const std::string& host_dir) {
 
 }  // namespace
 
-void drives_start() {
-    state = DriveState{};
-    Drive& c = state.drives[kDriveC];
-    c.present = true;
-    c.private_root = true;
-    c.media = kMediaFixedDisk;
-    state.current = kDriveC;
-}
+void drives_start() { state = initial_state(); }
 
 void drive_configure(char letter, const DriveConfig& config) {
     int index = letter_index(letter);

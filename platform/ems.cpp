@@ -40,7 +40,16 @@ struct EmsState {
     int maps_done = 0;
 };
 
-EmsState ems;
+// The driver as installed with `config`; the page store itself is made
+// when the first pages are allocated.
+EmsState fresh_state(const EmsConfig& config) {
+    EmsState fresh;
+    fresh.config = config;
+    fresh.store_used.assign(config.total_pages, false);
+    return fresh;
+}
+
+EmsState ems = fresh_state(EmsConfig{});
 alignas(16) uint8_t frame[kEmsPhysicalPages * kEmsPageBytes];
 
 uint16_t free_page_count() {
@@ -72,10 +81,7 @@ void map_slot(uint8_t physical, uint16_t store_page) {
 }
 
 void reset(const EmsConfig& config) {
-    ems = EmsState{};
-    ems.config = config;
-    ems.store.assign(static_cast<std::size_t>(config.total_pages) * kEmsPageBytes, 0);
-    ems.store_used.assign(config.total_pages, false);
+    ems = fresh_state(config);
     std::memset(frame, 0, sizeof frame);
 }
 
@@ -105,6 +111,7 @@ uint8_t ems_allocate_pages(uint16_t pages, uint16_t& handle) {
     if (pages == 0) return kEmsZeroPages;
     if (pages > ems.config.total_pages) return kEmsNotEnoughTotalPages;
     if (ems.config.fail_allocate || pages > free_page_count()) return kEmsNotEnoughFreePages;
+    if (ems.store.empty()) ems.store.assign(static_cast<std::size_t>(ems.config.total_pages) * kEmsPageBytes, 0);
     for (uint16_t h = 1; h <= kMaxHandles; ++h) {
         EmsHandle& entry = ems.handles[h];
         if (entry.used) continue;
