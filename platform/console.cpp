@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <string>
+
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/ports.h"
@@ -18,10 +20,13 @@ bool console_check_snow = false;
 
 namespace {
 
+constexpr std::size_t kTranscriptLimit = 4096;
+
 struct ConsoleState {
     uint8_t x1 = 1, y1 = 1, x2 = 80, y2 = 25;  // window, 1-based screen coordinates
     bool scan_pending = false;                   // an extended key's scan code is next
     uint8_t pending_scan = 0;
+    std::string transcript;  // console output since the last clear
 };
 
 ConsoleState console;
@@ -94,7 +99,13 @@ void line_feed(int x) {
     set_cursor(x, y);
 }
 
+void note(uint8_t c) {
+    if (console.transcript.size() >= kTranscriptLimit) console.transcript.erase(0, kTranscriptLimit / 2);
+    if (c != 7) console.transcript.push_back(static_cast<char>(c));
+}
+
 void put_byte(uint8_t c) {
+    note(c);
     int x = cursor_x();
     switch (c) {
     case 7:
@@ -174,6 +185,7 @@ void console_newline() {
 }
 
 void console_clear() {
+    console.transcript.clear();
     for (int y = console.y1; y <= console.y2; ++y) blank_row(y);
     set_cursor(console.x1, console.y1);
     video_touch();
@@ -219,3 +231,5 @@ void console_delay(uint32_t ms) {
     host().present();
     host().delay_ms(ms);
 }
+
+std::string_view console_transcript() { return console.transcript; }

@@ -49,3 +49,8 @@ uint8_t console_read_key();
 void dos_idle();
 
 void console_delay(uint32_t ms);
+
+// What was written through the console since the last clear (at most the
+// last 4 KB): the terminal back-end leaves it on the host's screen when the
+// program ends, as a DOS program's last words stay on the display.
+std::string_view console_transcript();

@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 
+#include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/terminal_keys.h"
@@ -48,6 +52,41 @@ AdapterType chosen_adapter(AdapterType suited) {
 [[noreturn]] void fail(const char* message) {
     std::fprintf(stderr, "%s\n", message);
     dos_terminate(1);
+}
+
+void put_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The console's last words (a refused colour number, "^C") stay on the
+// host's screen after the alternate screen is left.
+void leave_transcript() {
+    std::string_view text = console_transcript();
+    if (text.empty()) return;
+    bool unicode = MB_CUR_MAX > 1;
+    std::string out;
+    for (char ch : text) {
+        uint8_t c = static_cast<uint8_t>(ch);
+        if (c == '\r') continue;
+        if (c == '\n' || c == 8) {
+            out += static_cast<char>(c);
+        } else if (unicode) {
+            put_utf8(out, cp437_to_unicode(c));
+        } else {
+            out += cp437_to_ascii(c);
+        }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
 }
 
 uint64_t now_ms() {
@@ -91,6 +130,7 @@ void terminal_close() {
     endwin();
     delscreen(terminal.screen);
     terminal.screen = nullptr;
+    leave_transcript();
 }
 
 void terminal_present() {

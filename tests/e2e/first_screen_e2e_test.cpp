@@ -120,6 +120,7 @@ TEST_F(FirstScreen, WrongColourNumberGivesTheTerminalBack) {
     EXPECT_TRUE(e2e::same_modes(session.initial_modes(), session.current_modes()));
     EXPECT_TRUE(session.cursor_visible());
     EXPECT_FALSE(session.alt_screen());
+    EXPECT_NE(session.screen_text().find("Valid colours 0..18"), std::string::npos) << session.screen_text();
 }
 
 }  // namespace
