@@ -6,6 +6,8 @@
 #include "image/book.h"
 #include "navigation/info.h"
 #include "navigation/menu.h"
+#include "output/printer.h"
+#include "output/sendfile.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "search/find.h"
@@ -192,11 +194,13 @@ static void menu_key() {
 static void send_file_key() {
     uint8_t rights = book->header.output_rights;
     if (rights != 2 && rights != 3) return;
+    send_to_file();
 }
 
 static void print_key() {
     uint8_t rights = book->header.output_rights;
     if (rights != 1 && rights != 3) return;
+    print_manuscript();
 }
 
 static void launch_key() {}
