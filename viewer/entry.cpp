@@ -1,6 +1,7 @@
 #include "viewer/entry.h"
 
 #include "platform/console.h"
+#include "platform/printer.h"
 #include "platform/runtime.h"
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
@@ -17,6 +18,7 @@
 void program_entry() {
     runtime_start();
     console_start();
+    printer_open();
     screen_init();
     region_init();
     init_keys();
