@@ -1,6 +1,9 @@
 #include "viewer/viewer.h"
 
 #include "navigation/menu.h"
+#include "output/printer.h"
+#include "output/printrun.h"
+#include "output/sendfile.h"
 #include "platform/console.h"
 #include "platform/video.h"
 #include "search/find.h"
@@ -45,6 +48,11 @@ void viewer_init() {
     // The shared find and menu state starts afresh with every run.
     find_init();
     menu_init();
+    // So do the output commands: no file name, the printer options at their
+    // start values.
+    sendfile_init();
+    printer_init();
+    printrun_init();
 }
 
 void viewer_main() {
