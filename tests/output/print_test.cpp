@@ -12,8 +12,6 @@
 
 #include "output/printrun.h"
 #include "output/sendfile.h"
-#include "platform/dos_files.h"
-#include "platform/drives.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -124,8 +122,6 @@ protected:
         printer_close();
         std::remove(printer_path.c_str());
         view = open_command_view(manuscript);
-        drives_start();
-        dos_files_start();
         sendfile_init();
         printer_init();
         printrun_init();

@@ -16,12 +16,9 @@
 
 #include "output/printer.h"
 #include "output/printrun.h"
-#include "platform/drives.h"
-#include "platform/dos_files.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/text_file.h"
 #include "search/dialogs.h"
 #include "search/find.h"
 #include "tests/output/golden.h"
@@ -114,9 +111,6 @@ protected:
 
     void open(const std::string& manuscript, void (*adjust)(BookImage&) = nullptr) {
         view = open_command_view(manuscript, AdapterType::vga, R, adjust);
-        drives_start();
-        dos_files_start();
-        text_file_start();
         sendfile_init();
         printer_init();
         printrun_init();
