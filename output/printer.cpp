@@ -43,11 +43,10 @@ struct ProfileText {
 static constexpr ProfileText kHpProfile = {
     "\x1B(s5B", "\x1B(s0B", "\x1B(s1S", "\x1B(s0S", "\x1B&dD", "\x1B&d@", "\x1B&lP",
 };
+// ESC "E", ESC "F", ESC "4", ESC "5", ESC "-" 1, ESC "-" 0, ESC "C".
 static constexpr ProfileText kEpsonProfile = {
-    std::string_view("\x1B" "E", 2),       std::string_view("\x1B" "F", 2),
-    std::string_view("\x1B" "4", 2),       std::string_view("\x1B" "5", 2),
-    std::string_view("\x1B-\x01", 3),      std::string_view("\x1B-\x00", 3),
-    std::string_view("\x1B" "C", 2),
+    "\x1B\x45", "\x1B\x46", "\x1B\x34", "\x1B\x35", std::string_view("\x1B\x2D\x01", 3), std::string_view("\x1B\x2D\x00", 3),
+    "\x1B\x43",
 };
 
 static bool ask_scope_and_page_length();
