@@ -45,7 +45,12 @@ static constexpr ProfileText kHpProfile = {
 };
 // ESC "E", ESC "F", ESC "4", ESC "5", ESC "-" 1, ESC "-" 0, ESC "C".
 static constexpr ProfileText kEpsonProfile = {
-    "\x1B\x45", "\x1B\x46", "\x1B\x34", "\x1B\x35", std::string_view("\x1B\x2D\x01", 3), std::string_view("\x1B\x2D\x00", 3),
+    "\x1B\x45",
+    "\x1B\x46",
+    "\x1B\x34",
+    "\x1B\x35",
+    std::string_view("\x1B\x2D\x01", 3),
+    std::string_view("\x1B\x2D\x00", 3),
     "\x1B\x43",
 };
 
@@ -110,9 +115,7 @@ bool parse_page_length(const String80& text, int16_t& value) {
     return true;
 }
 
-bool printer_ready() {
-    return (printer_status(kFirstParallelPort) & kStatusMask) == kStatusReady;
-}
+bool printer_ready() { return (printer_status(kFirstParallelPort) & kStatusMask) == kStatusReady; }
 
 // Scope and page length, asked again until the page length is one from 13
 // to 199; false when the reader cancelled either.

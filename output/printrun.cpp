@@ -146,22 +146,37 @@ static bool mark_is_ignored(LineNumber line) {
 bool print_char(uint8_t c, LineNumber line) {
     const PrinterProfile& p = printer_profile;
     switch (c) {
-    case kBoldOn: printer_write(p.bold_on.view()); return true;
-    case kBoldOff: printer_write(p.bold_off.view()); return true;
-    case kItalicOn: printer_write(p.italic_on.view()); return true;
-    case kItalicOff: printer_write(p.italic_off.view()); return true;
-    case kUnderlineOn: printer_write(p.underline_on.view()); return true;
-    case kUnderlineOff: printer_write(p.underline_off.view()); return true;
-    case kLineEnd: printer_write(kCrLf); return true;
-    case kFormFeed: return page_break();
-    case kPageBreakMark:
-        if (mark_is_ignored(line)) return true;
-        return page_break();
-    default: {
-        char byte = static_cast<char>(line_drawing_byte(c));
-        printer_write(std::string_view(&byte, 1));
-        return true;
-    }
+        case kBoldOn:
+            printer_write(p.bold_on.view());
+            return true;
+        case kBoldOff:
+            printer_write(p.bold_off.view());
+            return true;
+        case kItalicOn:
+            printer_write(p.italic_on.view());
+            return true;
+        case kItalicOff:
+            printer_write(p.italic_off.view());
+            return true;
+        case kUnderlineOn:
+            printer_write(p.underline_on.view());
+            return true;
+        case kUnderlineOff:
+            printer_write(p.underline_off.view());
+            return true;
+        case kLineEnd:
+            printer_write(kCrLf);
+            return true;
+        case kFormFeed:
+            return page_break();
+        case kPageBreakMark:
+            if (mark_is_ignored(line)) return true;
+            return page_break();
+        default: {
+            char byte = static_cast<char>(line_drawing_byte(c));
+            printer_write(std::string_view(&byte, 1));
+            return true;
+        }
     }
 }
 

@@ -52,15 +52,20 @@ void sendfile_init() {
 
 int file_byte(uint8_t c) {
     switch (c) {
-    case kUnderlineOn:
-    case kBoldOn:
-    case kItalicOn: return '<';
-    case kUnderlineOff:
-    case kBoldOff:
-    case kItalicOff: return '>';
-    case kFormFeed: return ' ';
-    case kPageBreakMark: return kFileDropsChar;
-    default: return c;
+        case kUnderlineOn:
+        case kBoldOn:
+        case kItalicOn:
+            return '<';
+        case kUnderlineOff:
+        case kBoldOff:
+        case kItalicOff:
+            return '>';
+        case kFormFeed:
+            return ' ';
+        case kPageBreakMark:
+            return kFileDropsChar;
+        default:
+            return c;
     }
 }
 
@@ -72,20 +77,20 @@ void choose_output_scope() {
     hide_cursor();
     if (book->header.section_start_count == 0 && answer == 'S') answer = 'W';
     switch (answer) {
-    case 'W':
-        scope_first = 1;
-        scope_last = line_count;
-        break;
-    case 'S':
-        scope_first = section_first_line();
-        scope_last = section_last_line();
-        break;
-    default: {
-        uint32_t last = static_cast<uint32_t>(top_line) + screen_rows - 3;
-        scope_first = top_line;
-        scope_last = static_cast<LineNumber>(last > line_count ? line_count : last);
-        break;
-    }
+        case 'W':
+            scope_first = 1;
+            scope_last = line_count;
+            break;
+        case 'S':
+            scope_first = section_first_line();
+            scope_last = section_last_line();
+            break;
+        default: {
+            uint32_t last = static_cast<uint32_t>(top_line) + screen_rows - 3;
+            scope_first = top_line;
+            scope_last = static_cast<LineNumber>(last > line_count ? line_count : last);
+            break;
+        }
     }
     use_text_attr();
     draw_status_lines();

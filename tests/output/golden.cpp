@@ -49,10 +49,14 @@ std::string unescape_bytes(const std::string& text) {
             continue;
         }
         char e = text[++i];
-        if (e == 'r') out += '\r';
-        else if (e == 'n') out += '\n';
-        else if (e == 'f') out += '\f';
-        else if (e == '\\') out += '\\';
+        if (e == 'r')
+            out += '\r';
+        else if (e == 'n')
+            out += '\n';
+        else if (e == 'f')
+            out += '\f';
+        else if (e == '\\')
+            out += '\\';
         else if (e == 'x' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
             out += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
             i += 2;
@@ -109,11 +113,10 @@ static std::string hex_dump(const std::string& bytes, std::size_t from, std::siz
     std::size_t from = at < 32 ? 0 : at - 32;
     char where[64];
     std::snprintf(where, sizeof where, "first difference at offset %zXh", at);
-    return ::testing::AssertionFailure()
-           << name << ": " << where << " (expected " << expected.size() << " bytes, got " << actual.size()
-           << ")\nexpected:\n"
-           << hex_dump(expected, from, 6) << "actual:\n"
-           << hex_dump(actual, from, 6);
+    return ::testing::AssertionFailure() << name << ": " << where << " (expected " << expected.size() << " bytes, got "
+                                         << actual.size() << ")\nexpected:\n"
+                                         << hex_dump(expected, from, 6) << "actual:\n"
+                                         << hex_dump(actual, from, 6);
 }
 
 ScratchDir::ScratchDir() {

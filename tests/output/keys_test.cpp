@@ -1,5 +1,7 @@
 // T and P in whole viewer sessions: each is offered and answered only when
 // the book's output rights allow it, and the key-help line says so.
+#include "tests/support/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 #include "platform/headless.h"
 #include "tests/output/golden.h"
 #include "tests/support/book_builder.h"
-#include "tests/support/keys.h"
 #include "tests/support/session.h"
 
 namespace {

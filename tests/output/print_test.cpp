@@ -2,14 +2,13 @@
 // for both printer families (headers, page ends, commands, line drawing,
 // form feeds and "~" breaks, pause and No, Esc), the readiness test, the
 // questions and their defaults, and a destination that fails mid-run.
-#include "output/printer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "output/printer.h"
 #include "output/printrun.h"
 #include "output/sendfile.h"
 #include "platform/headless.h"
@@ -44,12 +43,12 @@ constexpr const char* kAttributesBook =
 constexpr const char* kBoxBook =
     "@title Boxes\n"
     "@output print\n"
-    "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x90\n"              // ┌─┬─┐
+    "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\xAC\xE2\x94\x80\xE2\x94\x90\n"                // ┌─┬─┐
     "\xE2\x94\x82 \xE2\x95\x91 \xE2\x94\x82\n"                                      // │ ║ │
-    "\xE2\x94\x9C\xE2\x94\x80\xE2\x94\xBC\xE2\x94\x80\xE2\x94\xA4\n"              // ├─┼─┤
-    "\xE2\x95\x94\xE2\x95\x90\xE2\x95\xA7\xE2\x95\x90\xE2\x95\x97\n"              // ╔═╧═╗
-    "\xE2\x95\xA0\xE2\x95\x90\xE2\x95\xAC\xE2\x95\x90\xE2\x95\xA3\n"              // ╠═╬═╣
-    "\xE2\x95\x9A\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x9D\n"              // ╚═══╝
+    "\xE2\x94\x9C\xE2\x94\x80\xE2\x94\xBC\xE2\x94\x80\xE2\x94\xA4\n"                // ├─┼─┤
+    "\xE2\x95\x94\xE2\x95\x90\xE2\x95\xA7\xE2\x95\x90\xE2\x95\x97\n"                // ╔═╧═╗
+    "\xE2\x95\xA0\xE2\x95\x90\xE2\x95\xAC\xE2\x95\x90\xE2\x95\xA3\n"                // ╠═╬═╣
+    "\xE2\x95\x9A\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x9D\n"                // ╚═══╝
     "\xE2\x94\x94\xE2\x94\x80\xE2\x94\xB4\xE2\x94\x80\xE2\x94\x98 \xE2\x96\x91\n";  // └─┴─┘ ░
 
 // Form feeds and page-break marks: a form feed at the very start, a "~"
@@ -292,7 +291,7 @@ TEST_F(Printing, PageLengthBounds) {
         char command_byte;
     };
     const Case cases[] = {
-        {"12", false, 66}, {"13", true, 13}, {"199", true, static_cast<char>(199)},
+        {"12", false, 66},  {"13", true, 13},   {"199", true, static_cast<char>(199)},
         {"200", false, 66}, {"abc", false, 66}, {"-5", false, 66},
     };
     for (const Case& c : cases) {

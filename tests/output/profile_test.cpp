@@ -75,10 +75,10 @@ TEST(PrinterProfile, TypedPageLength) {
         int16_t value;
     };
     const Case cases[] = {
-        {"66", true, 66},     {"  13", true, 13},    {"-5", true, -5},      {"+7", true, 7},
-        {"199", true, 199},   {"32767", true, 32767}, {"-32768", true, -32768},
-        {"abc", false, 0},    {"", false, 0},        {"   ", false, 0},     {"12a", false, 0},
-        {"66 ", false, 0},    {"32768", false, 0},   {"99999999", false, 0}, {"-", false, 0},
+        {"66", true, 66},    {"  13", true, 13},     {"-5", true, -5},         {"+7", true, 7},
+        {"199", true, 199},  {"32767", true, 32767}, {"-32768", true, -32768}, {"abc", false, 0},
+        {"", false, 0},      {"   ", false, 0},      {"12a", false, 0},        {"66 ", false, 0},
+        {"32768", false, 0}, {"99999999", false, 0}, {"-", false, 0},
     };
     for (const Case& c : cases) {
         int16_t value = 1234;

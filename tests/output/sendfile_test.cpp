@@ -272,8 +272,8 @@ TEST_F(SendToFile, EscDuringOutputDeletesTheFile) {
         if (c.existed) write_file("out.txt", "before");
         polls.key_at = 1;  // after the first line
         polls.key = c.key;
-        ASSERT_TRUE(send(send_keys('W', "out.txt", c.existed ? std::vector<uint16_t>{keys::Enter}
-                                                              : std::vector<uint16_t>{})));
+        ASSERT_TRUE(
+            send(send_keys('W', "out.txt", c.existed ? std::vector<uint16_t>{keys::Enter} : std::vector<uint16_t>{})));
         EXPECT_EQ(file_present(path("out.txt")), !c.deleted);
         if (!c.deleted) {
             EXPECT_EQ(contents("out.txt"), rows_file(1, 50));
