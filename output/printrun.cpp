@@ -50,6 +50,18 @@ constexpr uint8_t kBoldOn = 0x06;
 constexpr uint8_t kItalicOn = 0x10;
 constexpr uint8_t kItalicOff = 0x11;
 
+// The attribute-switch bytes and the profile commands that replace them.
+struct AttributeCommand {
+    uint8_t byte;
+    PString<7> PrinterProfile::*slot;
+};
+
+static constexpr AttributeCommand kAttributeCommands[] = {
+    {kBoldOn, &PrinterProfile::bold_on},           {kBoldOff, &PrinterProfile::bold_off},
+    {kItalicOn, &PrinterProfile::italic_on},       {kItalicOff, &PrinterProfile::italic_off},
+    {kUnderlineOn, &PrinterProfile::underline_on}, {kUnderlineOff, &PrinterProfile::underline_off},
+};
+
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kBanner = "  PRINTING (press Esc to cancel)  ";
 constexpr uint8_t kBannerFore = 14;  // yellow
@@ -144,40 +156,21 @@ static bool mark_is_ignored(LineNumber line) {
 }
 
 bool print_char(uint8_t c, LineNumber line) {
-    const PrinterProfile& p = printer_profile;
-    switch (c) {
-        case kBoldOn:
-            printer_write(p.bold_on.view());
-            return true;
-        case kBoldOff:
-            printer_write(p.bold_off.view());
-            return true;
-        case kItalicOn:
-            printer_write(p.italic_on.view());
-            return true;
-        case kItalicOff:
-            printer_write(p.italic_off.view());
-            return true;
-        case kUnderlineOn:
-            printer_write(p.underline_on.view());
-            return true;
-        case kUnderlineOff:
-            printer_write(p.underline_off.view());
-            return true;
-        case kLineEnd:
-            printer_write(kCrLf);
-            return true;
-        case kFormFeed:
-            return page_break();
-        case kPageBreakMark:
-            if (mark_is_ignored(line)) return true;
-            return page_break();
-        default: {
-            char byte = static_cast<char>(line_drawing_byte(c));
-            printer_write(std::string_view(&byte, 1));
+    for (const AttributeCommand& a : kAttributeCommands) {
+        if (a.byte == c) {
+            printer_write((printer_profile.*a.slot).view());
             return true;
         }
     }
+    if (c == kLineEnd) {
+        printer_write(kCrLf);
+        return true;
+    }
+    if (c == kFormFeed) return page_break();
+    if (c == kPageBreakMark) return mark_is_ignored(line) || page_break();
+    char byte = static_cast<char>(line_drawing_byte(c));
+    printer_write(std::string_view(&byte, 1));
+    return true;
 }
 
 // HP ends a full page with six empty lines, Epson with a form feed.
