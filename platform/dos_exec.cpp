@@ -41,6 +41,7 @@ struct Handlers {
 
 Handlers handlers;
 uint16_t last_exit_code = 0;
+ExecStandIn stand_in = nullptr;
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -126,7 +127,10 @@ int spawn_and_wait(std::vector<char*>& argv) {
 void dos_exec_start() {
     if (handlers.exchanged) exchange_interrupt_handlers();
     last_exit_code = 0;
+    stand_in = nullptr;
 }
+
+void dos_exec_set_stand_in(ExecStandIn replacement) { stand_in = replacement; }
 
 DosResult dos_exec(std::string_view program, std::string_view command_tail) {
     HostName host_name;
@@ -141,6 +145,13 @@ DosResult dos_exec(std::string_view program, std::string_view command_tail) {
     std::string_view tail = command_tail.substr(0, command_tail.find('\r'));
     if (tail.size() > kCommandTailMax) tail = tail.substr(0, kCommandTailMax);
     std::vector<std::string> args = split_command_tail(tail);
+    if (stand_in != nullptr) {
+        host().present();
+        host().suspend();
+        last_exit_code = stand_in(path, args);
+        host().resume();
+        return kDosOk;
+    }
     args.insert(args.begin(), path);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

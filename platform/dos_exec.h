@@ -39,6 +39,13 @@ void dos_exec_start();
 // directory, no permission), 8 (not enough memory) or 11 (bad format).
 DosResult dos_exec(std::string_view program, std::string_view command_tail);
 
+// Tests: a stand-in called instead of a child process once the program has
+// been found (the display is handed over around it as for a child); it gets
+// the host path and the arguments, and its result is the exit code.
+// nullptr (the start-up value) runs real children.
+using ExecStandIn = uint8_t (*)(const std::string& path, const std::vector<std::string>& args);
+void dos_exec_set_stand_in(ExecStandIn stand_in);
+
 // 4Dh: of the last program run, the termination type (high byte) and its
 // exit code (low byte).
 uint16_t dos_exit_code();

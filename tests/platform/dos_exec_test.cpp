@@ -61,6 +61,26 @@ TEST_F(DosExec, ChildGetsItsArgumentsAndExitCode) {
     EXPECT_EQ(dos_exit_code(), 0);
 }
 
+std::string stand_in_path;
+std::vector<std::string> stand_in_args;
+
+TEST_F(DosExec, StandInTakesThePlaceOfTheChild) {
+    write_host_file(c_root + "/prog.exe", "");
+    dos_exec_set_stand_in([](const std::string& path, const std::vector<std::string>& args) -> uint8_t {
+        stand_in_path = path;
+        stand_in_args = args;
+        return 42;
+    });
+    ASSERT_EQ(dos_exec("C:\\PROG.EXE", " one \"two three\""), kDosOk);
+    EXPECT_EQ(stand_in_path, c_root + "/prog.exe");
+    EXPECT_EQ(stand_in_args, (Args{"one", "two three"}));
+    EXPECT_EQ(dos_exit_code(), 42);
+    EXPECT_EQ(dos_exec("C:\\NOSUCH.EXE", ""), kDosFileNotFound);  // still looked up first
+    start_machine();
+    EXPECT_EQ(dos_exec("/usr/bin/false", ""), kDosOk);  // real children again
+    EXPECT_EQ(dos_exit_code(), 1);
+}
+
 TEST_F(DosExec, TailIsCutTo126Characters) {
     std::string name(120, 'n');
     std::string tail = tmp.path + "/" + name;  // longer than 126 in all
