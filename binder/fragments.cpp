@@ -178,8 +178,10 @@ struct RoundResult {
     std::vector<uint64_t> candidate_gain;  // per candidate
 };
 
+// Parses every line with the table; the gains of the candidates, and the
+// losses of the entries when `losses` (only a full table needs them).
 static RoundResult evaluate(const std::vector<std::string>& lines, const std::vector<uint64_t>& candidates,
-                            const OccurrenceIndex& occ, const std::vector<uint32_t>& table) {
+                            const OccurrenceIndex& occ, const std::vector<uint32_t>& table, bool losses) {
     std::vector<std::string> fragments;
     for (uint32_t c : table) fragments.push_back(unpack(candidates[c]));
     FragmentTrie trie;
@@ -217,7 +219,7 @@ static RoundResult evaluate(const std::vector<std::string>& lines, const std::ve
             r.candidate_gain[c] += cost - with;
         }
         // An entry's loss: what the lines that use it would cost without it.
-        if (cost >= plain) continue;
+        if (!losses || cost >= plain) continue;
         std::fill(uses.begin(), uses.end(), 0);
         encode_from_costs(line, trie, backward, &uses);
         for (std::size_t e = 0; e < uses.size(); ++e) {
@@ -259,19 +261,24 @@ std::vector<std::string> choose_fragments(const std::vector<std::string>& lines)
     std::vector<std::size_t> entered(kFragmentCount, 0);
     const std::size_t rounds = sizeof kSchedule / sizeof kSchedule[0];
     for (std::size_t round = 0; round <= rounds; ++round) {
-        RoundResult r = evaluate(lines, candidates, occ, table);
+        RoundResult r = evaluate(lines, candidates, occ, table, table.size() == kFragmentCount);
         if (r.total < best_total) {
             best_total = r.total;
             best_table = table;
         }
         if (round == rounds) break;
 
+        // The strongest candidates, best first (ties by candidate order);
+        // a round takes at most a few dozen of them.
         std::vector<uint32_t> order;
         for (std::size_t c = 0; c < candidates.size(); ++c)
             if (r.candidate_gain[c] > 0 && barred_until[c] <= round) order.push_back(static_cast<uint32_t>(c));
-        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-            return r.candidate_gain[a] > r.candidate_gain[b];
-        });
+        auto stronger = [&](uint32_t a, uint32_t b) {
+            return r.candidate_gain[a] != r.candidate_gain[b] ? r.candidate_gain[a] > r.candidate_gain[b] : a < b;
+        };
+        const std::size_t keep = std::min<std::size_t>(order.size(), kSchedule[round] * 16);
+        std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(keep), order.end(), stronger);
+        order.resize(keep);
         std::vector<std::size_t> weakest;
         for (std::size_t e = 0; e < table.size(); ++e)
             if (entered[e] + 1 < round + 1) weakest.push_back(e);
