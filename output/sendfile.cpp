@@ -191,6 +191,10 @@ void send_to_file() {
             return;
         }
     }
-    close_quietly();
+    // The close writes out the buffer's rest; a disk that refuses it must
+    // not pass for a complete file.
+    text_file_close();
+    check_io();
+    if (io_failed) show_message("File write error");
     draw_status_lines();
 }

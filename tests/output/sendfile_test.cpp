@@ -303,6 +303,12 @@ TEST_F(SendToFile, FullDiskShowsFileWriteError) {
     EXPECT_EQ(headless_row(R).substr(0, 33), "  File write error.  Press Esc.  ") << headless_dump();
 }
 
+TEST_F(SendToFile, FullDiskAtTheFinalCloseIsReported) {
+    open(numbered_book(3));  // less than one buffer: only the close writes
+    EXPECT_FALSE(send(send_keys('W', "/dev/full", {keys::Enter})));
+    EXPECT_EQ(headless_row(R).substr(0, 33), "  File write error.  Press Esc.  ") << headless_dump();
+}
+
 TEST_F(SendToFile, WriteFailurePartWayKeepsWhatWasWritten) {
     open(numbered_book(400));
     ASSERT_TRUE(send(send_keys('W', "whole.txt")));
