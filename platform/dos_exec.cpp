@@ -29,7 +29,7 @@ constexpr std::size_t kExchangedCount = sizeof kExchangedSignals / sizeof kExcha
 
 // Signals a child gets in their default disposition unless the viewer's
 // caller ignores them.
-constexpr int kChildSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP, SIGPIPE,
+constexpr int kChildSignals[] = {SIGINT,  SIGQUIT, SIGTERM, SIGHUP,  SIGTSTP, SIGPIPE,
                                  SIGTTIN, SIGTTOU, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM};
 
 struct Handlers {
@@ -56,11 +56,15 @@ DosResult error_for_spawn(int err, const std::string& path) {
         }
         case ENOTDIR:
         case ELOOP:
-        case ENAMETOOLONG: return kDosPathNotFound;
-        case ENOEXEC: return kDosBadFormat;
+        case ENAMETOOLONG:
+            return kDosPathNotFound;
+        case ENOEXEC:
+            return kDosBadFormat;
         case ENOMEM:
-        case E2BIG: return kDosNotEnoughMemory;
-        default: return kDosAccessDenied;
+        case E2BIG:
+            return kDosNotEnoughMemory;
+        default:
+            return kDosAccessDenied;
     }
 }
 
@@ -73,7 +77,8 @@ uint16_t exit_code_of(int status) {
 
 // Spawns argv[0] and waits for it; the errno of a failed start, else 0.
 int spawn_and_wait(std::vector<char*>& argv) {
-    struct sigaction ignore {}, old_int {}, old_quit {};
+    struct sigaction ignore {
+    }, old_int{}, old_quit{};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGINT, &ignore, &old_int);

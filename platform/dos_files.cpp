@@ -69,13 +69,17 @@ bool parent_exists(const std::string& path) {
 // The DOS error for a failed host call on `path`.
 DosResult error_for(int err, const std::string& path) {
     switch (err) {
-        case ENOENT: return parent_exists(path) ? kDosFileNotFound : kDosPathNotFound;
+        case ENOENT:
+            return parent_exists(path) ? kDosFileNotFound : kDosPathNotFound;
         case ENOTDIR:
         case ENAMETOOLONG:
-        case ELOOP: return kDosPathNotFound;
+        case ELOOP:
+            return kDosPathNotFound;
         case EMFILE:
-        case ENFILE: return kDosTooManyOpenFiles;
-        default: return kDosAccessDenied;
+        case ENFILE:
+            return kDosTooManyOpenFiles;
+        default:
+            return kDosAccessDenied;
     }
 }
 
@@ -134,9 +138,15 @@ DosResult open_device(DosDevice device, uint8_t mode, DosHandle& handle) {
     entry = OpenFile{};
     entry.mode = mode;
     switch (device) {
-        case DosDevice::printer: entry.kind = HandleKind::printer; break;
-        case DosDevice::ems: entry.kind = HandleKind::ems; break;
-        default: entry.kind = HandleKind::nul; break;
+        case DosDevice::printer:
+            entry.kind = HandleKind::printer;
+            break;
+        case DosDevice::ems:
+            entry.kind = HandleKind::ems;
+            break;
+        default:
+            entry.kind = HandleKind::nul;
+            break;
     }
     handle = static_cast<DosHandle>(slot);
     return kDosOk;
@@ -273,13 +283,17 @@ DosResult dos_write(DosHandle handle, const void* buffer, std::size_t count, std
     if (entry == nullptr) return kDosInvalidHandle;
     if (entry->mode == kOpenRead) return kDosAccessDenied;
     switch (entry->kind) {
-        case HandleKind::file: break;
+        case HandleKind::file:
+            break;
         case HandleKind::printer:
             if (!printer_device_write(buffer, count)) return kDosWriteFault;
             done = count;
             return kDosOk;
-        case HandleKind::ems: return kDosAccessDenied;
-        default: done = count; return kDosOk;
+        case HandleKind::ems:
+            return kDosAccessDenied;
+        default:
+            done = count;
+            return kDosOk;
     }
     if (count == 0) {
         off_t here = lseek(entry->fd, 0, SEEK_CUR);

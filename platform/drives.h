@@ -29,7 +29,7 @@ constexpr uint8_t kMediaFixedDisk = 0xF8;
 constexpr uint8_t kMediaFloppy = 0xF0;
 
 struct DriveConfig {
-    std::string root;         // host directory that "X:\" stands for; empty: none
+    std::string root;  // host directory that "X:\" stands for; empty: none
     uint8_t media = kMediaFixedDisk;
     int64_t free_bytes = -1;  // free space to report; < 0: the host file system's
 };

@@ -138,8 +138,7 @@ uint8_t ems_map_page(uint16_t handle, uint16_t logical_page, uint8_t physical_pa
         return kEmsOk;
     }
     if (logical_page >= entry->pages.size()) return kEmsLogicalPageRange;
-    if (ems.config.map_failures_after >= 0 && ems.maps_done >= ems.config.map_failures_after)
-        return kEmsInternalError;
+    if (ems.config.map_failures_after >= 0 && ems.maps_done >= ems.config.map_failures_after) return kEmsInternalError;
     ++ems.maps_done;
     map_slot(physical_page, entry->pages[logical_page]);
     return kEmsOk;
@@ -186,14 +185,29 @@ uint8_t* ems_page_frame_memory() { return ems.config.present ? frame : nullptr; 
 void ems_int67(CpuRegs& regs) {
     uint8_t status = kEmsUnknownFunction;
     switch (regs.ah()) {
-        case 0x41: status = ems_get_page_frame(regs.bx); break;
-        case 0x42: status = ems_get_page_counts(regs.bx, regs.dx); break;
-        case 0x43: status = ems_allocate_pages(regs.bx, regs.dx); break;
-        case 0x44: status = ems_map_page(regs.dx, regs.bx, regs.al()); break;
-        case 0x45: status = ems_deallocate_pages(regs.dx); break;
-        case 0x47: status = ems_save_page_map(regs.dx); break;
-        case 0x48: status = ems_restore_page_map(regs.dx); break;
-        default: break;
+        case 0x41:
+            status = ems_get_page_frame(regs.bx);
+            break;
+        case 0x42:
+            status = ems_get_page_counts(regs.bx, regs.dx);
+            break;
+        case 0x43:
+            status = ems_allocate_pages(regs.bx, regs.dx);
+            break;
+        case 0x44:
+            status = ems_map_page(regs.dx, regs.bx, regs.al());
+            break;
+        case 0x45:
+            status = ems_deallocate_pages(regs.dx);
+            break;
+        case 0x47:
+            status = ems_save_page_map(regs.dx);
+            break;
+        case 0x48:
+            status = ems_restore_page_map(regs.dx);
+            break;
+        default:
+            break;
     }
     regs.set_ah(status);
 }

@@ -30,8 +30,8 @@ struct EmsConfig {
     bool present = true;
     uint16_t total_pages = 64;
     uint16_t frame_segment = 0xD000;
-    bool fail_allocate = false;    // 43h answers "not enough free pages"
-    int map_failures_after = -1;   // 44h fails after this many successful maps; -1 never
+    bool fail_allocate = false;   // 43h answers "not enough free pages"
+    int map_failures_after = -1;  // 44h fails after this many successful maps; -1 never
 };
 
 // Start-up: the default configuration, no handles, nothing mapped.

@@ -263,7 +263,8 @@ uint8_t printer_status(uint8_t port) {
     if (port != 0) return kPrinterNotReady;
     int status = 0;
     switch (printer.kind) {
-        case Destination::none: return kPrinterNotReady;
+        case Destination::none:
+            return kPrinterNotReady;
         case Destination::parallel_port:
             if (ioctl(printer.fd, LPGETSTATUS, &status) != 0) return kPrinterNotReady;
             return static_cast<uint8_t>((status ^ kPortToBiosInvert) & kBiosStatusBits);
@@ -275,7 +276,8 @@ uint8_t printer_status(uint8_t port) {
         case Destination::command:
             if (printer.gone || command_ended()) return kPrinterNotReady;
             return printer.stalled ? kPrinterBusy : kPrinterReady;
-        default: return kPrinterReady;
+        default:
+            return kPrinterReady;
     }
 }
 
@@ -289,8 +291,11 @@ void bios_printer(CpuRegs& regs) {
             break;
         }
         case 0x01:
-        case 0x02: regs.set_ah(printer_status(port)); break;
-        default: break;
+        case 0x02:
+            regs.set_ah(printer_status(port));
+            break;
+        default:
+            break;
     }
 }
 

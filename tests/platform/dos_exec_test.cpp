@@ -2,6 +2,8 @@
 // child started without a shell and its exit code kept, the DOS error
 // codes, the display handed over around the run, Ctrl+C reaching the child
 // alone, the exchange of interrupt handlers, and PATH read the DOS way.
+#include "platform/dos_exec.h"
+
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_exec.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/runtime.h"
@@ -32,11 +33,11 @@ TEST(CommandTail, SplitsAsTheCStartUpDoes) {
         {"\"a b\" c", {"a b", "c"}},
         {"x\"y z\"w", {"xy zw"}},
         {"\"\"", {""}},
-        {"a\\\\\\b", {"a\\\\\\b"}},            // backslashes alone stay
-        {"a\\\"b c", {"a\"b", "c"}},            // \" is a quote
-        {"a\\\\\\\"b c d", {"a\\\"b", "c", "d"}},  // 3 backslashes and a quote
+        {"a\\\\\\b", {"a\\\\\\b"}},                 // backslashes alone stay
+        {"a\\\"b c", {"a\"b", "c"}},                // \" is a quote
+        {"a\\\\\\\"b c d", {"a\\\"b", "c", "d"}},   // 3 backslashes and a quote
         {"a\\\\\\\\\"b c\" d", {"a\\\\b c", "d"}},  // 4 backslashes, the quote groups
-        {"a\"b\"\" c d", {"ab\" c d"}},          // "" inside quotes
+        {"a\"b\"\" c d", {"ab\" c d"}},             // "" inside quotes
         {"C:\\DIR\\ FILE.TXT", {"C:\\DIR\\", "FILE.TXT"}},
         {"\"open", {"open"}},
     };
@@ -99,12 +100,9 @@ TEST_F(DosExec, FailuresComeBackAsDosCodes) {
         std::string name;
         DosResult result;
     } cases[] = {
-        {"C:\\NOSUCH.EXE", kDosFileNotFound},
-        {"C:\\NODIR\\PROG.EXE", kDosPathNotFound},
-        {"C:\\", kDosAccessDenied},
-        {"C:\\PLAIN.TXT", kDosAccessDenied},
-        {"C:\\GARBAGE", kDosBadFormat},
-        {"NUL", kDosAccessDenied},
+        {"C:\\NOSUCH.EXE", kDosFileNotFound}, {"C:\\NODIR\\PROG.EXE", kDosPathNotFound},
+        {"C:\\", kDosAccessDenied},           {"C:\\PLAIN.TXT", kDosAccessDenied},
+        {"C:\\GARBAGE", kDosBadFormat},       {"NUL", kDosAccessDenied},
     };
     for (const auto& c : cases) EXPECT_EQ(dos_exec(c.name, ""), c.result) << c.name;
 }
@@ -141,7 +139,8 @@ TEST_F(DosExec, CtrlCReachesTheChildNotTheViewer) {
 }
 
 TEST_F(DosExec, ExchangeSwapsHandlersWithTheStartUpOnes) {
-    struct sigaction viewer {}, during {}, after {};
+    struct sigaction viewer {
+    }, during{}, after{};
     sigaction(SIGINT, nullptr, &viewer);
     ASSERT_NE(viewer.sa_handler, SIG_DFL);  // the run-time's break handler
     EXPECT_FALSE(interrupt_handlers_exchanged());

@@ -1,6 +1,8 @@
 // The DOS file services over host files: names matched without regard to
 // case, create and truncate, the error codes, attributes kept beside the
 // host's, private files, devices, find-first, and the buffered text file.
+#include "platform/dos_files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_files.h"
 #include "platform/drives.h"
 #include "platform/ems.h"
 #include "platform/text_file.h"
@@ -43,7 +44,7 @@ TEST_F(DosFiles, NamesMatchWithoutCaseAndExactCaseWins) {
     EXPECT_EQ(read_dos_file("C:\\BOOKS\\guide.txt"), "lower");  // exact last part wins
     EXPECT_EQ(read_dos_file("C:\\books\\Guide.TXT"), "upper");
     EXPECT_EQ(read_dos_file("C:\\BOOKS\\NOTES.TXT"), "notes");
-    EXPECT_EQ(read_dos_file(c_root + "/BOOKS/Notes.Txt"), "notes");  // a host path, folded too
+    EXPECT_EQ(read_dos_file(c_root + "/BOOKS/Notes.Txt"), "notes");   // a host path, folded too
     EXPECT_EQ(read_dos_file(c_root + "\\books/NOTES.txt"), "notes");  // either separator
 
     ASSERT_EQ(chdir((c_root + "/Books").c_str()), 0);  // relative names: the working directory
@@ -84,12 +85,9 @@ TEST_F(DosFiles, ErrorsComeBackAsDosCodes) {
         std::string name;
         DosResult open_result;
     } cases[] = {
-        {"C:\\MISSING.TXT", kDosFileNotFound},
-        {"C:\\NODIR\\FILE.TXT", kDosPathNotFound},
-        {"C:\\FILE.TXT\\X", kDosPathNotFound},
-        {"C:\\DIR", kDosAccessDenied},
-        {"Q:\\FILE.TXT", kDosPathNotFound},
-        {"", kDosPathNotFound},
+        {"C:\\MISSING.TXT", kDosFileNotFound}, {"C:\\NODIR\\FILE.TXT", kDosPathNotFound},
+        {"C:\\FILE.TXT\\X", kDosPathNotFound}, {"C:\\DIR", kDosAccessDenied},
+        {"Q:\\FILE.TXT", kDosPathNotFound},    {"", kDosPathNotFound},
     };
     for (const auto& c : cases) EXPECT_EQ(dos_open(c.name, kOpenRead, h), c.open_result) << c.name;
     EXPECT_EQ(dos_create("C:\\DIR", 0, h), kDosAccessDenied);

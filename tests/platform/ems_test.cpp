@@ -1,11 +1,11 @@
 // The expanded-memory driver: page accounting, pages seen through the page
 // frame and kept when mapped out, the saved page map, and the failures and
 // configurations that tests of the swap need.
+#include "platform/ems.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "platform/ems.h"
 
 namespace {
 

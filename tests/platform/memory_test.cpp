@@ -19,9 +19,8 @@ constexpr uint8_t kCanary = 0x5A;
 struct RegionBuffer {
     std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     std::size_t total = 6 * page;
-    uint8_t* base = static_cast<uint8_t*>(
-        mmap(nullptr, 6 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)), PROT_READ | PROT_WRITE,
-             MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    uint8_t* base = static_cast<uint8_t*>(mmap(nullptr, 6 * static_cast<std::size_t>(sysconf(_SC_PAGESIZE)),
+                                               PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
     uint8_t* region = base + page + 100;
     uint32_t size = static_cast<uint32_t>(3 * page + 200);
 

@@ -1,6 +1,8 @@
 // The printer port: bytes reach a file or a command unchanged and in order,
 // the BIOS status tells ready from not ready, and a command that ends early
 // or stops reading loses bytes without hanging the program.
+#include "platform/printer.h"
+
 #include <sys/stat.h>
 
 #include <chrono>
@@ -8,7 +10,6 @@
 #include <string>
 
 #include "platform/dos_files.h"
-#include "platform/printer.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace {
@@ -60,13 +61,19 @@ TEST_F(Printer, FileDestinationGetsEveryByteUnchanged) {
 
     // The handle opened at start-up and the DOS name reach the same place.
     std::size_t done = 0;
-    EXPECT_EQ(dos_write(printer_handle(), "\x1B" "E", 2, done), kDosOk);
+    EXPECT_EQ(dos_write(printer_handle(),
+                        "\x1B"
+                        "E",
+                        2, done),
+              kDosOk);
     DosHandle h = 0;
     ASSERT_EQ(dos_open("LPT1", kOpenWrite, h), kDosOk);
     EXPECT_EQ(dos_write(h, "end", 3, done), kDosOk);
     dos_close(h);
     printer_close();
-    EXPECT_EQ(read_host_file(path), "earlier;" + bytes + "\x1B" "Eend");
+    EXPECT_EQ(read_host_file(path), "earlier;" + bytes +
+                                        "\x1B"
+                                        "Eend");
 }
 
 TEST_F(Printer, NoDestinationIsNotReady) {
