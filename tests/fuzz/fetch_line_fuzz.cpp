@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "image/book.h"
 
@@ -20,10 +19,13 @@ static void take(const uint8_t*& data, std::size_t& size, void* out, std::size_t
     size -= k;
 }
 
+// A global of the exact size: the sanitizer's red zones around it catch a
+// read past the image.
+static BookImage fuzz_image;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    // Allocated to the exact size, so that a read past the image is caught.
-    auto image = std::make_unique<BookImage>();
-    std::memset(image.get(), 0x20, sizeof(BookImage));
+    BookImage* image = &fuzz_image;
+    std::memset(image, 0x20, sizeof(BookImage));
     BookHeader& h = image->header;
     take(data, size, h.area_last_line, sizeof h.area_last_line);
     take(data, size, &h.line_count, sizeof h.line_count);
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         std::memcpy(area.bytes + kAreaSize - (size - half), data + half, size - half);
     }
 
-    image_use(image.get());
+    image_use(image);
     const LineNumber probes[] = {0, 1, 2, 3, kOffsets - 1, kOffsets, kOffsets + 1,
                                  static_cast<LineNumber>(kMaxLines), static_cast<LineNumber>(kMaxLines + 1),
                                  h.line_count, static_cast<LineNumber>(h.line_count + 1), 65535};

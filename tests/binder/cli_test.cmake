@@ -1,0 +1,59 @@
+# The octavo-bind command line, run as a user would: exit codes, the help,
+# --check, binding, unbinding, and nothing written when there is an error.
+# Run by ctest: cmake -DBIND=... -DMANUAL=... -DWORK=... -P cli_test.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(expect_run code)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL code)
+    message(FATAL_ERROR "${ARGN}: exit ${rc}, expected ${code}\n${out}\n${err}")
+  endif()
+  set(run_out "${out}" PARENT_SCOPE)
+  set(run_err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_match text pattern)
+  if(NOT "${text}" MATCHES "${pattern}")
+    message(FATAL_ERROR "expected output matching '${pattern}', got:\n${text}")
+  endif()
+endfunction()
+
+# Usage errors: 2.
+expect_run(2 ${BIND})
+expect_run(2 ${BIND} ${MANUAL})
+expect_run(2 ${BIND} --frobnicate ${MANUAL})
+expect_run(2 ${BIND} --check ${MANUAL} -o ${WORK}/x)
+expect_run(0 ${BIND} --help)
+expect_match("${run_out}" "--unbind BOOK -o MANUSCRIPT")
+expect_match("${run_out}" "@section TITLE")
+expect_match("${run_out}" "Exit status")
+
+# --check prints the statistics and writes nothing.
+expect_run(0 ${BIND} --check ${MANUAL})
+expect_match("${run_out}" "lines: +[0-9]+")
+expect_match("${run_out}" "ratio: +[0-9.]+%")
+expect_match("${run_out}" "area 6: +0 of 64512")
+
+# Manuscript errors: 1, in FILE:LINE:COLUMN form, and no book written.
+file(WRITE ${WORK}/bad.txt "@title ok\nfine\nnot {fine}\n")
+expect_run(1 ${BIND} ${WORK}/bad.txt -o ${WORK}/bad)
+expect_match("${run_err}" "bad.txt:3:5: error: unknown escape {fine}")
+if(EXISTS ${WORK}/bad)
+  message(FATAL_ERROR "a book was written despite the error")
+endif()
+expect_run(1 ${BIND} --check ${WORK}/missing.txt)
+
+# Bind, unbind, bind again: the same program, byte for byte.
+expect_run(0 ${BIND} ${MANUAL} -o ${WORK}/book)
+expect_run(0 ${BIND} --unbind ${WORK}/book -o ${WORK}/book.txt)
+expect_run(0 ${BIND} ${WORK}/book.txt -o ${WORK}/again)
+file(SHA256 ${WORK}/book first)
+file(SHA256 ${WORK}/again second)
+if(NOT first STREQUAL second)
+  message(FATAL_ERROR "bind, unbind, bind changed the book")
+endif()
+file(READ ${WORK}/book.txt unbound)
+expect_match("${unbound}" "@title Octavo User's Manual")
+# A file that is no book: 1.
+expect_run(1 ${BIND} --unbind ${WORK}/book.txt -o ${WORK}/none.txt)
