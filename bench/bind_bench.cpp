@@ -4,13 +4,16 @@
 // skipped with a note. Prints one line per measurement.
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
+#include <unordered_map>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "binder/binder.h"
+#include "binder/encode.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -100,6 +103,31 @@ bool load_prose(const ProseText& t, std::vector<std::string>& lines) {
         }
     }
     return true;
+}
+
+// The stored size with a plain frequency-greedy table, for comparison: the
+// 128 substrings of two to six bytes that occur most often, weighted by the
+// bytes each use would save, with the same optimal parse.
+std::size_t greedy_table_size(const std::vector<std::string>& lines) {
+    std::unordered_map<std::string, std::size_t> counts;
+    for (const std::string& line : lines)
+        for (std::size_t i = 0; i < line.size(); ++i)
+            for (std::size_t len = 2; len <= 6 && i + len <= line.size(); ++len) {
+                if (!fragment_byte_ok(static_cast<uint8_t>(line[i + len - 1]))) break;
+                ++counts[line.substr(i, len)];
+            }
+    std::vector<std::pair<std::size_t, std::string>> ranked;
+    for (const auto& [text, count] : counts) ranked.push_back({count * (text.size() - 1), text});
+    std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::vector<std::string> table;
+    for (std::size_t i = 0; i < ranked.size() && i < kFragmentCount; ++i) table.push_back(ranked[i].second);
+    FragmentTrie trie;
+    trie_build(trie, table);
+    std::size_t stored = 0;
+    for (const std::string& line : lines) stored += encode_with_trie(line, trie, nullptr).size() + 1;
+    return stored;
 }
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
@@ -204,10 +232,12 @@ int main() {
             plain += lines[i].size() + 1;
             stored += encoded.stored[i].size() + 1;
         }
+        const std::size_t greedy = greedy_table_size(lines);
         std::printf("%-16s %7zu KB of text; first %zu lines: %zu plain bytes, %zu stored, ratio %.1f%% "
-                    "(encoded in %.2f s)\n",
+                    "(encoded in %.2f s; a frequency-greedy table: %.1f%%)\n",
                     t.name, bytes / 1024, lines.size(), plain, stored,
-                    100.0 * static_cast<double>(stored) / static_cast<double>(plain), took);
+                    100.0 * static_cast<double>(stored) / static_cast<double>(plain), took,
+                    100.0 * static_cast<double>(greedy) / static_cast<double>(plain));
         ++measured;
         if (lines.size() > longest.size()) longest = lines;
     }
