@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/console.h"
+#include "platform/dos_memory.h"
 #include "platform/ports.h"
 #include "platform/runtime.h"
 #include "platform/video.h"
@@ -36,8 +37,8 @@ static void set_blink_bit(uint8_t kind, bool blink);
 
 void region_init() {
     for (uint8_t i = region.count; i >= 1; --i) {
-        delete[] region.slots[i]->cells;
-        delete region.slots[i];
+        dos_heap_free(region.slots[i]->cells);
+        dos_heap_free(region.slots[i]);
         region.slots[i] = nullptr;
     }
     region.count = 0;
@@ -143,12 +144,13 @@ void hide_cursor() { set_cursor_shape(14, 0); }
 
 void open_window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t fore, uint8_t back, uint8_t style) {
     if (region.count >= kWindowSlots) runtime_error(kOutOfMemoryError, "Too many windows open");
-    WindowRecord* w = new (std::nothrow) WindowRecord;
-    if (w == nullptr) out_of_memory();
+    void* record = dos_heap_alloc(sizeof(WindowRecord));
+    if (record == nullptr) out_of_memory();
+    WindowRecord* w = new (record) WindowRecord{};
     region.slots[++region.count] = w;
 
     std::size_t size = static_cast<std::size_t>(x2 - x1 + 1) * (y2 - y1 + 1) * 2;
-    w->cells = new (std::nothrow) uint8_t[size];
+    w->cells = static_cast<uint8_t*>(dos_heap_alloc(static_cast<uint32_t>(size)));
     if (w->cells == nullptr) out_of_memory();
     copy_region_out(x1, y1, x2, y2, w->cells);
     w->x1 = x1;
@@ -171,8 +173,8 @@ void close_window() {
     copy_region_in(w->x1, w->y1, w->x2, w->y2, w->cells);
     place_cursor(w->saved_col, w->saved_row);
     set_cursor_shape(w->saved_top, w->saved_bottom);
-    delete[] w->cells;
-    delete w;
+    dos_heap_free(w->cells);
+    dos_heap_free(w);
     region.slots[region.count] = nullptr;
     --region.count;
 }

@@ -27,5 +27,6 @@ int run_viewer(const BookImage& image, const std::vector<uint16_t>& keys, const 
     headless_keys(keys);
     session_book() = image;
     image_use(&session_book());
+    if (options.before_entry) options.before_entry();
     return run_program_part([] { program_entry(); });
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct SessionOptions {
     AdapterType adapter = AdapterType::vga;
     int rows = 25;
     std::vector<std::string> args;  // command-line parameters
+    // Runs after the machine is reset and before the program starts: the
+    // place to configure drives, expanded memory or failures for a test.
+    std::function<void()> before_entry;
 };
 
 // Runs the viewer on a private copy of `image` with the key script; returns

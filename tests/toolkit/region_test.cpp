@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
+#include "platform/dos_memory.h"
 #include "platform/ports.h"
 #include "platform/video.h"
 #include "tests/support/session.h"
@@ -124,6 +126,24 @@ TEST(WindowStack, CloseWithNoWindowChangesNothing) {
     Snapshot before = snapshot();
     close_window();
     expect_same(snapshot(), before);
+}
+
+TEST(WindowStack, WindowsLiveOnTheProgramHeap) {
+    start();
+    FarPtr empty_top = dos_heap_top();
+    open_window(8, 6, 72, 20, 15, 1, kFrameSingle);
+    EXPECT_GT(linear_address(dos_heap_top()), linear_address(empty_top));
+    close_window();
+    EXPECT_EQ(linear_address(dos_heap_top()), linear_address(empty_top));
+}
+
+TEST(WindowStack, FullHeapEndsTheProgramWithARunTimeError) {
+    start();
+    std::vector<void*> taken;
+    while (void* block = dos_heap_alloc(1024)) taken.push_back(block);
+    int code = run_program_part([] { open_window(8, 6, 72, 20, 15, 1, kFrameSingle); }, 0);
+    EXPECT_EQ(code, 203);
+    for (void* block : taken) dos_heap_free(block);
 }
 
 TEST(WindowStack, StartUpEmptiesAStackLeftOpen) {
