@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "image/book.h"
+#include "launcher/launcher.h"
 #include "navigation/info.h"
 #include "navigation/menu.h"
 #include "output/printer.h"
@@ -203,7 +204,7 @@ static void print_key() {
     print_manuscript();
 }
 
-static void launch_key() {}
+static void launch_key() { select_program(); }
 
 static void escape_key() {
     if (book->header.section_count <= 1) {

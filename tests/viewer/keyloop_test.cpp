@@ -428,6 +428,13 @@ TEST(KeyLoopSession, QuitEndsWithTheTimerAndScreenGivenBack) {
     }
 }
 
+TEST(KeyLoop, XOpensTheProgramChoiceOnAPageWithProgramLines) {
+    ViewerRun run = start("@title Run\nFirst\n[X:tool.com /q]Run the tool\n[X:other.exe]Run the other\n" +
+                          numbered_lines(20, ""));
+    loop({keys::ch('x')});
+    EXPECT_NE(headless_row(25).find("Select program to execute"), std::string::npos) << headless_dump();
+}
+
 // Keys typed ahead all at once give the same view and screen as the same
 // keys pressed one by one: none lost, reordered or half drawn.
 TEST(KeyLoop, KeysTypedAheadAreAllTakenInOrder) {
