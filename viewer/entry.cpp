@@ -1,5 +1,7 @@
 #include "viewer/entry.h"
 
+#include "launcher/run.h"
+#include "launcher/swap.h"
 #include "platform/console.h"
 #include "platform/printer.h"
 #include "platform/runtime.h"
@@ -11,9 +13,10 @@
 
 // The program entry: the modules start in a fixed order (the run-time, the
 // console, the printer device, screen output, regions and cursor, the key
-// reader, the tick timer, the viewer, the swap module), then the viewer runs
-// and the program ends with code 0 through the exit path, where the exit
-// hooks run in the reverse order of their installation.
+// reader, the tick timer, the viewer, the program run's state, the swap
+// module), the swap hooks are filled and expanded memory allowed, then the
+// viewer runs and the program ends with code 0 through the exit path, where
+// the exit hooks run in the reverse order of their installation.
 
 void program_entry() {
     runtime_start();
@@ -24,6 +27,10 @@ void program_entry() {
     init_keys();
     timer_init();
     viewer_init();
+    run_init();
+    swap_init();
+    swap_hooks = SwapHooks{prepare_swap, run_swapped, release_swap};
+    swap_use_ems(true);
     viewer_main();
     runtime_halt(0);
 }
