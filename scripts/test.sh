@@ -9,5 +9,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DOCTAVO_SANITIZE=ON >/dev
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The fuzzers, briefly, in their own clang build; then every other test.
+"$root/scripts/fuzz.sh"
 cd "$build"
 ctest --output-on-failure -j"$(nproc)" --timeout 300
