@@ -19,7 +19,8 @@
  * global/local choice, where a repeat starts, and the current scope, which
  * the output commands set too; the key loop reads and sets the repeat flags
  * around its calls. A search walks the scope forward one line at a time
- * (the line test is search/scan), polls the keyboard and shows its progress
+ * (the line test is search/scan, fed the lines between two polls at
+ * once), polls the keyboard and shows its progress
  * every 80th line, and on a hit turns the page so that the line stands in
  * the eleventh text row, painting the matched characters in find_attr.
  *
@@ -190,7 +191,7 @@ void find_command() {
     if (line == 0) line = 1;
     scan_prepare(search_key.view());
     bool found = false;
-    for (; line <= scope_last; ++line) {
+    while (line <= scope_last) {
         if (line % kPollEvery == 0) {
             if (cancelled_by_esc()) {
                 draw_status_lines();
@@ -199,12 +200,21 @@ void find_command() {
             }
             show_progress(line);
         }
-        if (!scan_line_holds(static_cast<LineNumber>(line))) continue;
-        line_buffer = fetch_line(static_cast<LineNumber>(line), false);
+        // The lines up to the next poll go to the line test in one run.
+        uint32_t run_last = (line / kPollEvery + 1) * kPollEvery - 1;
+        if (run_last > scope_last) run_last = scope_last;
+        LineNumber hit = scan_lines(static_cast<LineNumber>(line), static_cast<LineNumber>(run_last));
+        if (hit == 0) {
+            line = run_last + 1;
+            continue;
+        }
+        line_buffer = fetch_line(hit, false);
+        line = hit;
         if (locate_substring(search_key.view(), upper_string(line_buffer).view()) != 0) {
             found = true;
             break;
         }
+        ++line;  // the line test and the decoder disagree: go on after it
     }
     if (!found) {
         show_search_failure(repeat_mode, search_global);

@@ -14,14 +14,34 @@
  * serve the two kinds of line: an encoded line expands the fragment codes,
  * a plain one (or any line of a book that is not encoded) keeps them as
  * characters. The result is the text fetch_line gives (attribute switches
- * left out, tabs as eight blanks, at most 255 characters) in capitals; the
- * key is then looked for with a Horspool skip table built once per search.
- * The tables follow the fragment table of the book in use when the search
- * is prepared.
+ * left out, tabs as eight blanks, at most 255 characters) in capitals.
+ *
+ * A run of lines (the find loop hands over the lines between two keyboard
+ * polls) is decoded into one buffer, each line followed by a separator byte
+ * that the key does not hold, so that no match runs across two lines; one
+ * Horspool search over the buffer then finds the leftmost match, which lies
+ * in the first line that holds the key.
+ *
+ * In a well-formed book the lines of a run lie back to back in one area, so
+ * the run is decoded in a single walk in which the carriage return itself
+ * stays as the separator. The walk is taken only when the run is seen to
+ * be laid out so (each line starts right after a carriage return, none is
+ * plain-marked, no other carriage return lies in between) and no decoded
+ * text can hold a carriage return; otherwise the lines are decoded one by
+ * one. The walk does not cut a line at 255 characters, so a line it names
+ * may hold the key only past the cut; the find loop checks every hit
+ * against fetch_line and goes on after a line that does not hold it. The tables follow the fragment table of the book in
+ * use when the search is prepared.
  */
 
 static constexpr std::size_t kLineMax = 255;
 static constexpr std::size_t kWriteSlack = 8;
+static constexpr std::size_t kShortLine = kLineMax / 8;  // stored bytes that cannot reach 255
+static constexpr std::size_t kWalkStoredMax = 8192;      // stored bytes of a run walked at once
+static constexpr std::size_t kRunBytes = kWalkStoredMax * 8 + kWriteSlack;
+static constexpr uint8_t kCarriageReturn = 0x0D;
+
+static_assert(kScanRunMax * (kLineMax + 1) + kWriteSlack <= kRunBytes, "a run decoded line by line fits");
 
 // What one stored byte becomes: up to eight characters, of which `len` count.
 struct ExpandTable {
@@ -36,6 +56,10 @@ struct ScanState {
     ExpandTable plain;  // a plain-marked line, or any line of a plain book
     std::string key;
     std::optional<KeySearcher> searcher;
+    uint8_t separator = kCarriageReturn;  // a byte the key does not hold
+    bool walk_allowed = false;             // no decoded text holds a carriage return
+    uint8_t run[kRunBytes] = {};
+    uint32_t line_end[kScanRunMax] = {};  // where each line ends in `run`, after its separator
 };
 
 static ScanState scan;
@@ -45,6 +69,8 @@ static uint8_t capital(unsigned c);
 static void set_entry(ExpandTable& t, unsigned c, const uint8_t* chars, std::size_t n);
 static void build_tables();
 static std::size_t decode_line(LineNumber line, uint8_t* out);
+static std::size_t decode_lines(LineNumber first, LineNumber last);
+static std::size_t walk_run(LineNumber first, LineNumber last);
 
 static bool is_attribute_switch(unsigned c) {
     return c == 0x03 || c == 0x04 || c == 0x05 || c == 0x06 || c == 0x10 || c == 0x11;
@@ -59,6 +85,8 @@ static void set_entry(ExpandTable& t, unsigned c, const uint8_t* chars, std::siz
     t.len[c] = static_cast<uint8_t>(n);
 }
 
+// The carriage return, never decoded as part of a line, stands for the
+// separator in the single walk.
 static void build_tables() {
     static const uint8_t kTabBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     for (unsigned c = 0; c < 256; ++c) {
@@ -67,6 +95,8 @@ static void build_tables() {
             set_entry(scan.plain, c, kTabBlanks, 8);
         else if (is_attribute_switch(c))
             set_entry(scan.plain, c, &ch, 0);
+        else if (c == kCarriageReturn)
+            set_entry(scan.plain, c, &scan.separator, 1);
         else
             set_entry(scan.plain, c, &ch, 1);
         scan.coded.chars[c] = scan.plain.chars[c];
@@ -86,7 +116,7 @@ static std::size_t decode_line(LineNumber line, uint8_t* out) {
     const uint8_t* area = current_area;
     std::size_t p = h.line_offsets[line - 1];
     if (p >= kAreaSize) return 0;
-    const uint8_t* cr = static_cast<const uint8_t*>(std::memchr(area + p, 0x0D, kAreaSize - p));
+    const uint8_t* cr = static_cast<const uint8_t*>(std::memchr(area + p, kCarriageReturn, kAreaSize - p));
     const uint8_t* end = cr ? cr : area + kAreaSize;
     const uint8_t* s = area + p;
     const ExpandTable* t = &scan.plain;
@@ -96,30 +126,114 @@ static std::size_t decode_line(LineNumber line, uint8_t* out) {
         else
             t = &scan.coded;
     }
+    // Each byte is read once, before the store that could alias it.
     std::size_t n = 0;
+    if (static_cast<std::size_t>(end - s) <= kShortLine) {
+        for (; s < end; ++s) {
+            unsigned c = *s;
+            uint64_t chars = t->chars[c];
+            std::size_t len = t->len[c];
+            std::memcpy(out + n, &chars, 8);
+            n += len;
+        }
+        return n;
+    }
     for (; s < end; ++s) {
-        std::memcpy(out + n, &t->chars[*s], 8);
-        n += t->len[*s];
+        unsigned c = *s;
+        uint64_t chars = t->chars[c];
+        std::size_t len = t->len[c];
+        std::memcpy(out + n, &chars, 8);
+        n += len;
         if (n >= kLineMax) return kLineMax;
     }
     return n;
 }
 
+// The run decoded line by line into scan.run; returns its length.
+static std::size_t decode_lines(LineNumber first, LineNumber last) {
+    std::size_t n = 0;
+    for (LineNumber line = first;; ++line) {
+        n += decode_line(line, scan.run + n);
+        scan.run[n++] = scan.separator;
+        scan.line_end[line - first] = static_cast<uint32_t>(n);
+        if (line == last) break;
+    }
+    return n;
+}
+
+// The run decoded in one walk over its stored bytes, each carriage return
+// left in as the separator; returns its length, or 0 when the run is not
+// laid out for it (then nothing is decided). Lines are not cut at 255
+// characters here: a cut line only loses matches, and the caller checks a
+// hit against fetch_line.
+static std::size_t walk_run(LineNumber first, LineNumber last) {
+    const BookHeader& h = book->header;
+    if (!scan.walk_allowed || last > h.line_count || last > kMaxLines) return 0;
+    select_area(last);
+    const uint8_t* area = current_area;
+    select_area(first);
+    if (current_area != area) return 0;
+    const bool encoded = h.encoded != 0;
+    for (LineNumber line = first; line < last; ++line) {
+        std::size_t start = h.line_offsets[line - 1];
+        std::size_t next = h.line_offsets[line];
+        if (next <= start || next > kAreaSize || area[next - 1] != kCarriageReturn) return 0;
+        if (encoded && area[start] == kPlainMarker) return 0;
+    }
+    std::size_t start = h.line_offsets[first - 1];
+    std::size_t last_start = h.line_offsets[last - 1];
+    if (last_start >= kAreaSize || (encoded && area[last_start] == kPlainMarker)) return 0;
+    const uint8_t* cr =
+        static_cast<const uint8_t*>(std::memchr(area + last_start, kCarriageReturn, kAreaSize - last_start));
+    if (!cr || static_cast<std::size_t>(cr - area) + 1 - start > kWalkStoredMax) return 0;
+
+    const ExpandTable* t = encoded ? &scan.coded : &scan.plain;
+    std::size_t n = 0;
+    std::size_t returns = 0;
+    for (const uint8_t* s = area + start; s <= cr; ++s) {
+        unsigned c = *s;
+        uint64_t chars = t->chars[c];
+        std::size_t len = t->len[c];
+        std::memcpy(scan.run + n, &chars, 8);
+        n += len;
+        returns += c == kCarriageReturn;
+    }
+    // Another carriage return inside a line would end that line early.
+    if (returns != static_cast<std::size_t>(last - first) + 1) return 0;
+    return n;
+}
+
 void scan_prepare(std::string_view key) {
-    build_tables();
     scan.key.assign(key);
     scan.searcher.reset();
     if (!scan.key.empty()) scan.searcher.emplace(scan.key.cbegin(), scan.key.cend());
+    bool in_key[256] = {};
+    for (char c : scan.key) in_key[static_cast<uint8_t>(c)] = true;
+    unsigned sep = kCarriageReturn;
+    while (in_key[sep]) sep = (sep + 1) & 0xFF;
+    scan.separator = static_cast<uint8_t>(sep);
+    scan.walk_allowed = sep == kCarriageReturn;
+    for (const FragmentEntry& f : book->fragments)
+        for (std::size_t i = 0; i < f.length && i < 6; ++i)
+            if (f.chars[i] == kCarriageReturn) scan.walk_allowed = false;
+    build_tables();
 }
 
-bool scan_line_holds(LineNumber line) {
-    if (!scan.searcher) return false;
-    uint8_t text[kLineMax + kWriteSlack];
-    std::size_t n = decode_line(line, text);
-    if (n < scan.key.size()) return false;
-    const char* first = reinterpret_cast<const char*>(text);
-    const char* last = first + n;
-    return std::search(first, last, *scan.searcher) != last;
+LineNumber scan_lines(LineNumber first, LineNumber last) {
+    if (!scan.searcher || first == 0 || last < first) return 0;
+    if (last - first >= kScanRunMax) last = static_cast<LineNumber>(first + kScanRunMax - 1);
+    std::size_t n = walk_run(first, last);
+    const bool walked = n != 0;
+    if (!walked) n = decode_lines(first, last);
+    const char* begin = reinterpret_cast<const char*>(scan.run);
+    const char* end = begin + n;
+    const char* hit = std::search(begin, end, *scan.searcher);
+    if (hit == end) return 0;
+    std::size_t at = static_cast<std::size_t>(hit - begin);
+    if (walked) return static_cast<LineNumber>(first + std::count(begin, hit, static_cast<char>(kCarriageReturn)));
+    std::size_t k = 0;
+    while (scan.line_end[k] <= at) ++k;
+    return static_cast<LineNumber>(first + k);
 }
 
 String255 scan_line_text(LineNumber line) {

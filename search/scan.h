@@ -1,20 +1,28 @@
-// The find loop's line test: whether a line of the book, as fetch_line
-// gives it without attribute switches and with a..z in capitals, holds the
-// search key. It decodes each stored line once, straight into capitals,
-// with the key's skip table built once per search.
+// The find loop's line test: which line of a run of lines, in the form
+// fetch_line gives without attribute switches and with a..z in capitals,
+// first holds the search key. Each stored line is decoded once, straight
+// into capitals, and a run of lines is searched in one pass with the key's
+// skip table built once per search.
 #pragma once
 
 #include <string_view>
 
 #include "image/book.h"
 
+// Lines one scan_lines call takes at most.
+constexpr LineNumber kScanRunMax = 80;
+
 // Prepares the test for `key` (already in capitals) on the book in use.
 // An empty key is held by no line.
 void scan_prepare(std::string_view key);
 
-// True when line holds the key prepared last; false past the last line.
-bool scan_line_holds(LineNumber line);
+// The first line from `first` to `last` (at most kScanRunMax lines) that
+// holds the key prepared last, or 0. A line longer than 255 characters may
+// be named for a match past its 255th character, which fetch_line cuts
+// off: the caller checks the line named. Lines past the last line of the
+// book hold nothing.
+LineNumber scan_lines(LineNumber first, LineNumber last);
 
-// The text the test looks in: the line decoded without attribute switches,
-// a..z in capitals, at most 255 characters; after scan_prepare.
+// The text scan_lines looks in for one line: decoded without attribute
+// switches, a..z in capitals, at most 255 characters; after scan_prepare.
 String255 scan_line_text(LineNumber line);
