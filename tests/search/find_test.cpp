@@ -118,6 +118,25 @@ std::string sections_book() {
     return m;
 }
 
+// Makes the book's last line 40 tabs and "the" long, past what a line may
+// hold, so that fetch_line cuts it at 255 blanks; the bytes after the last
+// line of an area are free for it.
+void lengthen_last_line(BookImage& b) {
+    LineNumber n = b.header.line_count;
+    std::size_t area = 5;
+    for (std::size_t k = 0; k < 5; ++k)
+        if (n <= b.header.area_last_line[k]) {
+            area = k;
+            break;
+        }
+    uint8_t* p = b.areas[area].bytes + b.header.line_offsets[n - 1];
+    for (int i = 0; i < 40; ++i) p[i] = 0x09;
+    p[40] = 't';
+    p[41] = 'h';
+    p[42] = 'e';
+    p[43] = 0x0D;
+}
+
 TEST(SectionBounds, ForEveryPlaceOfTheTopLine) {
     CommandView view = open_command_view(sections_book());
     struct Case {
@@ -197,8 +216,11 @@ TEST(Find, TheHitStandsInTheEleventhTextRow) {
         EXPECT_EQ(top_line, c.top) << c.line;
         EXPECT_EQ(lines_above, c.top - 1) << c.line;
         EXPECT_EQ(painted(c.row), span(3, 8)) << c.line;
-        for (int row = 2; row < R; ++row)
-            if (row != c.row) EXPECT_TRUE(painted(row).empty()) << c.line << " row " << row;
+        for (int row = 2; row < R; ++row) {
+            if (row != c.row) {
+                EXPECT_TRUE(painted(row).empty()) << c.line << " row " << row;
+            }
+        }
         EXPECT_NE(headless_row(R).find("<Q>uit"), std::string::npos);
     }
 }
@@ -388,6 +410,16 @@ TEST(Find, EscStopsTheSearchAndOtherKeysAreThrownAway) {
     EXPECT_FALSE(key_waiting());
 }
 
+// A match that only the part of a line past 255 characters holds is not a
+// hit: fetch_line cuts it off.
+TEST(Find, NothingPastTheCutOfALongLine) {
+    CommandView view = open_command_view(numbered_book(9), AdapterType::vga, 25, lengthen_last_line);
+    ASSERT_TRUE(run_find(search_keys("the")));
+    EXPECT_TRUE(notice_was(kGlobalFailed));
+    EXPECT_EQ(last_hit_line, 0);
+    for (int row = 2; row < R; ++row) EXPECT_TRUE(painted(row).empty()) << row;
+}
+
 // Whole runs: F and R in the key loop, and Enter repeating a search.
 TEST(FindRun, EnterRepeatsUntilAnotherKey) {
     auto image = make_book(numbered_book(200, {{30, "echo"}, {60, "echo"}, {90, "echo"}, {120, "echo"}}));
@@ -420,21 +452,6 @@ TEST(FindRun, RDoesNothingWhileTheTextIsEmpty) {
     EXPECT_EQ(headless_clock_ms(), 0u);  // no failure notice either
 }
 
-// Makes the book's last line 40 tabs long, past what a line may hold; the
-// bytes after the last line of an area are free for it.
-void lengthen_last_line(BookImage& b) {
-    LineNumber n = b.header.line_count;
-    std::size_t area = 5;
-    for (std::size_t k = 0; k < 5; ++k)
-        if (n <= b.header.area_last_line[k]) {
-            area = k;
-            break;
-        }
-    uint8_t* p = b.areas[area].bytes + b.header.line_offsets[n - 1];
-    for (int i = 0; i < 40; ++i) p[i] = 0x09;
-    p[40] = 0x0D;
-}
-
 // The line test gives the text fetch_line gives, in capitals, for every
 // kind of line: encoded, plain-marked, tabs, attribute switches, "~", form
 // feeds, byte 255, and a line cut at 255 characters.
@@ -455,14 +472,37 @@ TEST(LineScan, AgreesWithTheLineDecoder) {
         CommandView view = open_command_view(m, AdapterType::vga, 25, lengthen_last_line);
         scan_prepare("THE");
         ASSERT_EQ(fetch_line(line_count, false).length, 255);
+        LineNumber first_holding = 0;
         for (LineNumber line = 1; line <= line_count + 1; ++line) {
             String255 expected = upper_string(fetch_line(line, false));
             EXPECT_EQ(scan_line_text(line).str(), expected.str()) << encode << " line " << line;
             bool holds = expected.view().find("THE") != std::string_view::npos;
-            EXPECT_EQ(scan_line_holds(line), holds) << encode << " line " << line;
+            LineNumber named = scan_lines(line, line);
+            // A line cut at 255 characters may be named for what lies past the cut.
+            if (expected.length < 255 || named == 0) {
+                EXPECT_EQ(named, holds ? line : 0) << encode << " line " << line;
+            }
+            if (holds && first_holding == 0) first_holding = line;
         }
+        EXPECT_EQ(scan_lines(1, line_count), first_holding);
+        // Runs from every line: the first line that holds the key, or the
+        // cut last line for what lies past its cut.
+        std::vector<bool> holds_at(line_count + 2, false);
+        for (LineNumber line = 1; line <= line_count; ++line)
+            holds_at[line] = upper_string(fetch_line(line, false)).view().find("THE") != std::string_view::npos;
+        bool plain_marked = false;
+        for (LineNumber start = 1; start <= line_count; ++start) {
+            LineNumber expected = 0;
+            for (LineNumber line = start; line <= line_count && expected == 0; ++line)
+                if (holds_at[line]) expected = line;
+            LineNumber named = scan_lines(start, line_count);
+            EXPECT_TRUE(named == expected || (expected == 0 && named == line_count)) << encode << " from " << start;
+            select_area(start);
+            plain_marked = plain_marked || current_area[book->header.line_offsets[start - 1]] == kPlainMarker;
+        }
+        EXPECT_EQ(plain_marked, book->header.encoded != 0) << "a run crosses a plain-marked line";
         scan_prepare("");
-        EXPECT_FALSE(scan_line_holds(1));
+        EXPECT_EQ(scan_lines(1, 10), 0);
     }
 }
 
