@@ -1,0 +1,190 @@
+// Benchmark of find: a global search that finds nothing in a full book of
+// real prose (16,800 lines, bound by the binder), run by find_command on
+// the headless machine, against the limit for the same work: a scan of the
+// book's text already decoded and upper-cased in memory with std::search
+// and a Boyer-Moore-Horspool searcher. Prints both times and their ratio
+// per searched word, and how soon a typed-ahead Esc stops a search.
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <string>
+#include <vector>
+
+#include "binder/binder.h"
+#include "platform/console.h"
+#include "platform/headless.h"
+#include "platform/runtime.h"
+#include "search/find.h"
+#include "toolkit/keys.h"
+#include "toolkit/region.h"
+#include "toolkit/screen.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+constexpr uint16_t kEsc = 0x011B;  // the Esc key word: scan code 01h, character 1Bh
+constexpr int kRounds = 40;
+
+bool read_gz(const std::string& path, std::string& out) {
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[65536];
+    int n = 0;
+    while ((n = gzread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
+    gzclose(f);
+    return n == 0;
+}
+
+// The words of the prose, as printable ASCII (anything else becomes '?').
+std::vector<std::string> words_of(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char ch : text) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else {
+            word.push_back(c >= 0x20 && c < 0x7F && c != '{' && c != '@' ? ch : '?');
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+// A manuscript of 16,800 lines of at most `width` characters, the words of
+// the prose filled into lines and repeated as often as needed.
+std::string manuscript_of(const std::vector<std::string>& words, std::size_t width) {
+    std::string m = "@title Find benchmark\n";
+    std::size_t lines = 0, w = 0;
+    std::string line;
+    while (lines < kMaxLines) {
+        const std::string& word = words[w++ % words.size()];
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            m += line + "\n";
+            ++lines;
+            line.clear();
+        }
+        if (!line.empty()) line += ' ';
+        line += word.substr(0, width);
+    }
+    return m;
+}
+
+// The best times of two pieces of work, run in turns so that both meet the
+// same load on the machine.
+std::pair<double, double> best_of_both(int rounds, const std::function<void()>& a, const std::function<void()>& b) {
+    double best_a = 1e9, best_b = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        a();
+        auto middle = std::chrono::steady_clock::now();
+        b();
+        auto end = std::chrono::steady_clock::now();
+        best_a = std::min(best_a, std::chrono::duration<double>(middle - start).count());
+        best_b = std::min(best_b, std::chrono::duration<double>(end - middle).count());
+    }
+    return {best_a, best_b};
+}
+
+// The machine and the viewer on the book, its first page drawn.
+void start_viewer_on(BookImage* image) {
+    headless_start();
+    runtime_start();
+    console_start();
+    screen_init();
+    region_init();
+    init_keys();
+    viewer_init();
+    image_use(image);
+    viewer_start();
+}
+
+// The viewer's search for `word` over the whole book, as R runs it.
+void viewer_search(const std::string& word) {
+    find_text = make_pstring<80>(word);
+    search_key = upper_string(find_text);
+    search_global = true;
+    scope_first = 1;
+    scope_last = line_count;
+    last_hit_line = 0;
+    repeat_mode = true;
+    find_command();
+    repeat_mode = false;
+}
+
+}  // namespace
+
+int main() {
+    std::string raw;
+    const char* source = "/usr/share/doc/jargon-text/jargon.txt.gz";
+    if (!read_gz(source, raw)) {
+        std::printf("skipped: %s is not installed (Debian package jargon-text)\n", source);
+        return 0;
+    }
+    std::vector<std::string> words = words_of(raw);
+
+    // The widest lines that still fit the six areas: the largest book.
+    auto image = std::make_unique<BookImage>();
+    BindStats stats;
+    std::size_t width = 0;
+    for (std::size_t w : {48, 44, 40, 36, 32}) {
+        std::vector<std::string> errors;
+        if (bind_manuscript(manuscript_of(words, w), "bench.txt", *image, errors, &stats)) {
+            width = w;
+            break;
+        }
+    }
+    if (width == 0) {
+        std::printf("no book could be bound\n");
+        return 1;
+    }
+    std::printf("book: %zu lines of at most %zu characters, %zu bytes of text, %zu stored\n", stats.lines, width,
+                stats.plain_bytes, stats.stored_bytes);
+
+    start_viewer_on(image.get());
+
+    // The limit's text: every line decoded and upper-cased, one line feed
+    // after each, so that no match can run across two lines.
+    std::string text;
+    for (LineNumber line = 1; line <= line_count; ++line) {
+        text += upper_string(fetch_line(line, false)).view();
+        text += '\n';
+    }
+
+    int failures = 0;
+    for (const std::string word : {"zeppelin", "quixotic", "jabberwock", "hmm", "incomprehensibilities"}) {
+        std::string key = upper_string(make_pstring<80>(word)).str();
+        if (text.find(key) != std::string::npos) {
+            std::printf("%-22s occurs in the book; skipped\n", word.c_str());
+            continue;
+        }
+        std::boyer_moore_horspool_searcher searcher(key.begin(), key.end());
+        bool limit_found = false;
+        auto [limit, viewer] = best_of_both(
+            kRounds, [&] { limit_found = std::search(text.begin(), text.end(), searcher) != text.end(); },
+            [&] { viewer_search(word); });
+        bool viewer_found = last_hit_line != 0;
+        double ratio = viewer / limit;
+        std::printf("%-22s limit %8.3f ms  viewer %8.3f ms  ratio %5.2f%s\n", word.c_str(), limit * 1e3, viewer * 1e3,
+                    ratio, ratio > 3.0 ? "  OVER 3" : "");
+        if (limit_found || viewer_found || ratio > 3.0) ++failures;
+    }
+
+    // Esc typed while a search runs: noticed at the next 80th line.
+    auto [esc, unused] = best_of_both(
+        kRounds,
+        [&] {
+            headless_type_ahead({kEsc});
+            viewer_search("zeppelin");
+        },
+        [] {});
+    (void)unused;
+    std::printf("Esc typed ahead stops a search after %.3f ms\n", esc * 1e3);
+    return failures == 0 ? 0 : 1;
+}
