@@ -62,6 +62,16 @@ void viewer_main() {
 }
 
 void viewer_start() {
+    viewer_prepare();
+    if (book->header.section_count > 1) {
+        section_menu_command();
+    } else {
+        draw_status_lines();
+        draw_page();
+    }
+}
+
+void viewer_prepare() {
     saved_attr = console_attr;
     setup_screen();
     search_global = true;
@@ -89,13 +99,6 @@ void viewer_start() {
     margin_text.clear();
     for (int i = 0; i < book->header.left_margin && i < 80; ++i) margin_text.push(' ');
     pad_section_titles();
-
-    if (book->header.section_count > 1) {
-        section_menu_command();
-    } else {
-        draw_status_lines();
-        draw_page();
-    }
 }
 
 // Graphics modes (above 7) become 80 x 25 colour text; text modes stay.

@@ -34,6 +34,9 @@ void viewer_main();
 // Sets up the screen and the view state and shows the first screen; ends
 // the program on a wrong colour number on the command line.
 void viewer_start();
+// Start-up up to the first screen: the screen set up, the colours chosen,
+// the view state at the book's start, the section titles padded.
+void viewer_prepare();
 // Puts the display into the state the viewer needs (text mode, rows,
 // adapter kind, bright backgrounds, hidden cursor).
 void setup_screen();

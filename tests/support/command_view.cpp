@@ -2,23 +2,19 @@
 
 #include <vector>
 
-#include "navigation/menu.h"
-#include "platform/console.h"
-#include "search/find.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/session.h"
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
-#include "viewer/colours.h"
 #include "viewer/page.h"
 #include "viewer/status.h"
 #include "viewer/viewer.h"
 
 /*
- * The start-up of the viewer as far as the first page, done step by step so
- * that a test of one command sees the screen a reader would see before
- * pressing its key, whatever the book's section count.
+ * The start-up of the viewer as far as the first page, without the section
+ * menu, so that a test of one command sees the screen a reader would see
+ * before pressing its key, whatever the book's section count.
  */
 
 CommandView open_command_view(std::string_view manuscript, AdapterType adapter, int rows,
@@ -32,24 +28,7 @@ CommandView open_command_view(std::string_view manuscript, AdapterType adapter, 
     region_init();
     init_keys();
     viewer_init();
-    find_init();
-    menu_init();
-    setup_screen();
-    init_colours();
-    line_count = book->header.line_count;
-    use_text_attr();
-    if (is_colour_display()) {
-        find_attr = 0x30;
-        set_dialog_attr();
-    } else {
-        find_attr = 0x70;
-        dialog_attr = 0x0F;
-    }
-    fill_rect(1, 1, 80, screen_rows, 7, 0, ' ');
-    hide_cursor();
-    margin_text.clear();
-    for (int i = 0; i < book->header.left_margin && i < 80; ++i) margin_text.push(' ');
-    pad_section_titles();
+    viewer_prepare();
     draw_status_lines();
     draw_page();
     return view;
