@@ -21,6 +21,19 @@ constexpr uint8_t kFirstFragmentCode = 127;
 constexpr uint8_t kLastFragmentCode = 254;
 constexpr uint8_t kPlainMarker = 0x01;
 
+// Attribute-switch bytes of a stored line: highlight on (underline, bold,
+// italic) and off. They take no column on the screen.
+constexpr uint8_t kUnderlineOn = 0x03;
+constexpr uint8_t kUnderlineOff = 0x04;
+constexpr uint8_t kBoldOff = 0x05;
+constexpr uint8_t kBoldOn = 0x06;
+constexpr uint8_t kItalicOn = 0x10;
+constexpr uint8_t kItalicOff = 0x11;
+
+constexpr bool is_highlight_on(uint8_t c) { return c == kUnderlineOn || c == kBoldOn || c == kItalicOn; }
+constexpr bool is_highlight_off(uint8_t c) { return c == kUnderlineOff || c == kBoldOff || c == kItalicOff; }
+constexpr bool is_attribute_switch(uint8_t c) { return is_highlight_on(c) || is_highlight_off(c); }
+
 // Byte layout of the header; 16-bit numbers are little-endian, which is the
 // host order on every machine this runs on.
 #pragma pack(push, 1)

@@ -8,10 +8,6 @@
  * image with any bytes at all is never read outside its bounds.
  */
 
-static bool is_attribute_switch(uint8_t c) {
-    return c == 0x03 || c == 0x04 || c == 0x05 || c == 0x06 || c == 0x10 || c == 0x11;
-}
-
 // The text of `line`: fragments and tabs expanded; attribute switches kept
 // only when `raw`; empty past the last line; never more than 255 characters.
 String255 fetch_line(LineNumber line, bool raw) {

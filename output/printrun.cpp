@@ -42,14 +42,6 @@ constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kLineEnd = 0x0D;
 constexpr uint8_t kPageBreakMark = '~';
 
-// Attribute-switch bytes of a stored line (raw form of fetch_line).
-constexpr uint8_t kUnderlineOn = 0x03;
-constexpr uint8_t kUnderlineOff = 0x04;
-constexpr uint8_t kBoldOff = 0x05;
-constexpr uint8_t kBoldOn = 0x06;
-constexpr uint8_t kItalicOn = 0x10;
-constexpr uint8_t kItalicOff = 0x11;
-
 // The attribute-switch bytes and the profile commands that replace them.
 struct AttributeCommand {
     uint8_t byte;

@@ -26,14 +26,6 @@
 String80 send_file_name = {};
 bool io_failed = false;
 
-// Attribute-switch bytes of a stored line: on (underline, bold, italic)
-// and off.
-constexpr uint8_t kUnderlineOn = 0x03;
-constexpr uint8_t kUnderlineOff = 0x04;
-constexpr uint8_t kBoldOff = 0x05;
-constexpr uint8_t kBoldOn = 0x06;
-constexpr uint8_t kItalicOn = 0x10;
-constexpr uint8_t kItalicOff = 0x11;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kPageBreakMark = '~';
 

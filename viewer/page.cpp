@@ -152,20 +152,15 @@ static int byte_width(uint8_t c, bool plain) {
 // Highlight on (03h, 06h, 10h) and off (04h, 05h, 11h): sets attr and
 // answers true, or answers false for any other byte.
 static bool highlight_switch(uint8_t c, uint8_t& attr) {
-    switch (c) {
-        case 0x03:
-        case 0x06:
-        case 0x10:
-            attr = highlight_attr;
-            return true;
-        case 0x04:
-        case 0x05:
-        case 0x11:
-            attr = text_attr;
-            return true;
-        default:
-            return false;
+    if (is_highlight_on(c)) {
+        attr = highlight_attr;
+        return true;
     }
+    if (is_highlight_off(c)) {
+        attr = text_attr;
+        return true;
+    }
+    return false;
 }
 
 // True when the line at p begins with the three-byte marker; never reads
