@@ -64,17 +64,12 @@ struct ScanState {
 
 static ScanState scan;
 
-static bool is_attribute_switch(unsigned c);
 static uint8_t capital(unsigned c);
 static void set_entry(ExpandTable& t, unsigned c, const uint8_t* chars, std::size_t n);
 static void build_tables();
 static std::size_t decode_line(LineNumber line, uint8_t* out);
 static std::size_t decode_lines(LineNumber first, LineNumber last);
 static std::size_t walk_run(LineNumber first, LineNumber last);
-
-static bool is_attribute_switch(unsigned c) {
-    return c == 0x03 || c == 0x04 || c == 0x05 || c == 0x06 || c == 0x10 || c == 0x11;
-}
 
 static uint8_t capital(unsigned c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 0x20 : c); }
 
@@ -93,7 +88,7 @@ static void build_tables() {
         uint8_t ch = static_cast<uint8_t>(c);
         if (c == 0x09)
             set_entry(scan.plain, c, kTabBlanks, 8);
-        else if (is_attribute_switch(c))
+        else if (is_attribute_switch(ch))
             set_entry(scan.plain, c, &ch, 0);
         else if (c == kCarriageReturn)
             set_entry(scan.plain, c, &scan.separator, 1);
