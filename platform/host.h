@@ -19,7 +19,10 @@ struct HostBackend {
     void (*delay_ms)(uint32_t ms);
     // Sound the bell.
     void (*bell)();
-    // Leave the display to a child program and take it back afterwards.
+    // Leave the display to a child program, showing the emulated screen as
+    // it stands; take the keys back afterwards. What the child left stays
+    // in view, with the program's later writes drawn over it, until the
+    // next key brings the program's own display back.
     void (*suspend)();
     void (*resume)();
 };

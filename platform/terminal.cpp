@@ -23,8 +23,9 @@
 
 // The terminal session: takes the terminal over (raw keys, no echo, the
 // alternate screen), sizes the emulated screen to it, and gives it back as
-// it was at the end or around a child program. Drawing is the screen
-// module's, key decoding the keys module's.
+// it was at the end or around a child program; after a child the viewer's
+// screen comes back at the next key. Drawing is the screen module's, key
+// decoding the keys module's.
 
 namespace {
 
@@ -138,9 +139,16 @@ void terminal_present() {
     terminal_screen_present();
 }
 
+// Keys from the terminal; the first one after a child program ran ends
+// the showing of what it left.
+void take_keys(int timeout_ms) {
+    terminal_keys_pump(timeout_ms);
+    if (terminal_screen_over_program() && keyboard_has_key()) terminal_screen_take_back();
+}
+
 void terminal_pump_keys(int timeout_ms) {
     if (terminal.screen == nullptr || terminal.suspended) return;
-    terminal_keys_pump(timeout_ms);
+    take_keys(timeout_ms);
 }
 
 // Keys typed during the wait still reach the buffer, and a Ctrl+C cuts it short.
@@ -153,7 +161,7 @@ void terminal_delay(uint32_t ms) {
         if (terminal.screen == nullptr || terminal.suspended || keyboard_full()) {
             poll(nullptr, 0, left);
         } else {
-            terminal_keys_pump(left);
+            take_keys(left);
         }
     }
 }
@@ -162,21 +170,22 @@ void terminal_bell() {
     if (terminal.screen != nullptr && !terminal.suspended) beep();
 }
 
+// The child gets the terminal's own screen showing the emulated one, as
+// DOS leaves its screen to a program.
 void terminal_suspend() {
     if (terminal.screen == nullptr || terminal.suspended) return;
     def_prog_mode();
     endwin();
+    terminal_screen_hand_over();
     terminal.suspended = true;
 }
 
+// Keys are read raw again; what the child left stays in view until the
+// next key (see take_keys), drawn over where the viewer writes meanwhile.
 void terminal_resume() {
     if (terminal.screen == nullptr || !terminal.suspended) return;
     reset_prog_mode();
     terminal.suspended = false;
-    clearok(curscr, TRUE);
-    refresh();
-    terminal_screen_invalidate();
-    terminal_screen_present();
 }
 
 const HostBackend kTerminalBackend = {

@@ -3,13 +3,17 @@
 #include <curses.h>
 #include <langinfo.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <string>
 #include <vector>
 
 #include "platform/cp437.h"
 #include "platform/palette.h"
+#include "platform/terminal_direct.h"
 
 // The emulated screen on the terminal. It keeps what each cell of the
 // terminal shows (character and attribute byte as last sent) and sends only
@@ -18,6 +22,10 @@
 // fore + back * side, with pair 0 (which curses keeps for the default
 // colours) made light grey on black and swapped with the black-on-black
 // pair. A terminal smaller than the emulated screen shows a notice instead.
+// While a child program's output is on the terminal (from the hand-over to
+// the take-back) curses is out of play: changed cells are written straight
+// to the terminal with its own control strings, so that the rest of what
+// the child left stays in view, as on a PC.
 
 namespace {
 
@@ -35,6 +43,7 @@ struct ScreenState {
     bool notice = false;          // the size notice is on the terminal
     uint32_t generation = 0;      // video generation last sent
     int cursor_visibility = -1;   // last curs_set value
+    bool over_program = false;    // a child's output is on the terminal's own screen
 };
 
 ScreenState display;
@@ -153,6 +162,77 @@ void show_notice(int rows) {
     display.notice = true;
 }
 
+// What is written straight to the terminal while curses is out of play.
+std::string direct_output;
+
+void put_capability(const char* name) { direct_output += terminal_control(name); }
+void put_capability(const char* name, int p1, int p2 = 0) { direct_output += terminal_control(name, p1, p2); }
+
+void put_glyph(uint8_t ch) {
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    std::size_t n = std::wcrtomb(bytes, display.glyphs[ch], &state);
+    if (n == static_cast<std::size_t>(-1)) {
+        direct_output += '?';
+    } else {
+        direct_output.append(bytes, n);
+    }
+}
+
+void flush_direct() {
+    terminal_write(direct_output);
+    direct_output.clear();
+}
+
+void put_look(uint8_t attr, bool blinking, bool mono_adapter) {
+    CellLook look = palette_look(attr, blinking, mono_adapter, display.depth);
+    put_capability("sgr0");
+    if (look.bold) put_capability("bold");
+    if (look.blink) put_capability("blink");
+    if (look.underline) put_capability("smul");
+    if (look.reverse) put_capability("rev");
+    if (display.depth != ColourDepth::mono) {
+        put_capability("setaf", colour_of(look.fore));
+        put_capability("setab", colour_of(look.back));
+    }
+}
+
+// The cells that changed since the hand-over (or since they were last
+// written here), and the cursor.
+void present_over_program() {
+    const int rows = std::min(video_rows(), LINES);
+    const uint8_t* memory = video_text_memory();
+    bool blinking = video_blinking();
+    bool mono_adapter = video_adapter() == AdapterType::monochrome;
+    int last_attr = -1;
+    int next_index = -1;  // where the terminal's cursor stands after the last write
+    for (int row0 = 0; row0 < rows; ++row0) {
+        for (int col0 = 0; col0 < kScreenColumns; ++col0) {
+            int index = row0 * kScreenColumns + col0;
+            uint8_t ch = memory[index * 2];
+            uint8_t attr = memory[index * 2 + 1];
+            uint32_t cell = ch | attr << 8 | (blinking ? 1u : 0u) << 16;
+            if (display.shown[static_cast<size_t>(index)] == cell) continue;
+            if (index != next_index) put_capability("cup", row0, col0);
+            if (attr != last_attr) put_look(attr, blinking, mono_adapter);
+            put_glyph(ch);
+            display.shown[static_cast<size_t>(index)] = cell;
+            last_attr = attr;
+            next_index = col0 + 1 < kScreenColumns ? index + 1 : -1;
+        }
+    }
+    if (last_attr >= 0) put_capability("sgr0");
+    uint8_t row0 = 0, col0 = 0;
+    video_cursor_position(row0, col0);
+    if (video_cursor_hidden() || row0 >= rows) {
+        put_capability("civis");
+    } else {
+        put_capability("cup", row0, col0);
+        put_capability("cnorm");
+    }
+    flush_direct();
+}
+
 }  // namespace
 
 AdapterType terminal_screen_start() {
@@ -176,6 +256,11 @@ void terminal_screen_stop() {
 void terminal_screen_invalidate() { display.repaint = true; }
 
 void terminal_screen_present() {
+    if (display.over_program) {
+        present_over_program();
+        display.generation = video_generation();
+        return;
+    }
     int rows = video_rows();
     if (COLS < kScreenColumns || LINES < rows) {
         if (display.notice && !display.repaint) return;
@@ -213,4 +298,42 @@ void terminal_screen_present() {
     place_cursor(rows);
     wnoutrefresh(stdscr);
     doupdate();
+}
+
+void terminal_screen_hand_over() {
+    const int rows = video_rows();
+    const uint8_t* memory = video_text_memory();
+    bool blinking = video_blinking();
+    display.shown.assign(static_cast<size_t>(rows * kScreenColumns), kUnknownCell);
+    put_capability("sgr0");
+    put_capability("clear");
+    for (int row0 = 0; row0 < rows && row0 < LINES; ++row0) {
+        int end = kScreenColumns;
+        while (end > 0 && memory[(row0 * kScreenColumns + end - 1) * 2] == ' ') --end;
+        for (int col0 = 0; col0 < kScreenColumns; ++col0) {
+            int index = row0 * kScreenColumns + col0;
+            display.shown[static_cast<size_t>(index)] =
+                memory[index * 2] | memory[index * 2 + 1] << 8 | (blinking ? 1u : 0u) << 16;
+        }
+        if (end == 0) continue;
+        put_capability("cup", row0, 0);
+        for (int col0 = 0; col0 < end; ++col0) put_glyph(memory[(row0 * kScreenColumns + col0) * 2]);
+    }
+    uint8_t row0 = 0, col0 = 0;
+    video_cursor_position(row0, col0);
+    put_capability("cup", row0, col0);
+    put_capability("cnorm");
+    flush_direct();
+    display.notice = false;
+    display.cursor_visibility = -1;
+    display.over_program = true;
+}
+
+bool terminal_screen_over_program() { return display.over_program; }
+
+void terminal_screen_take_back() {
+    if (!display.over_program) return;
+    display.over_program = false;
+    display.repaint = true;
+    clearok(curscr, TRUE);
 }

@@ -15,3 +15,14 @@ void terminal_screen_present();
 // The terminal's contents are unknown (resize, back from a child program):
 // the next present repaints everything.
 void terminal_screen_invalidate();
+
+// A child program gets the terminal: the alternate screen is left (the
+// caller has ended curses mode) and the emulated screen's text, as DOS
+// shows it, is written on the terminal's own screen with the cursor where
+// the emulated one stands. Until terminal_screen_take_back, presents draw
+// only the cells that change from then on, over what the child left.
+void terminal_screen_hand_over();
+// True from the hand-over until the screen is taken back.
+bool terminal_screen_over_program();
+// Back to the viewer's own screen: the next present repaints all of it.
+void terminal_screen_take_back();

@@ -225,10 +225,18 @@ TEST_F(Probe, ChildProgramGetsTheTerminalAndTheScreenComesBack) {
     EXPECT_EQ(key_after([&] { session.send_text("s"); }), "73");
     ASSERT_TRUE(session.wait_for_text("resumed")) << session.screen_text();
     session.wait_settled();
+    // What the child wrote stays, on the terminal's own screen, with what
+    // the program writes afterwards drawn over it.
     EXPECT_EQ(session.row_text(21), "resumed, modes as at start");
+    EXPECT_FALSE(session.alt_screen());
+    EXPECT_NE(session.screen_text().find("child program ran"), std::string::npos) << session.screen_text();
+    EXPECT_EQ(session.row_text(1), "Octavo terminal probe        rows 25   adapter vga");  // the screen handed over
+    // The next key brings the program's own screen back, all repainted.
+    EXPECT_EQ(key_after([&] { session.send_text("z"); }), "7A");
     EXPECT_TRUE(session.alt_screen());
-    EXPECT_EQ(session.row_text(1), "Octavo terminal probe        rows 25   adapter vga");  // all repainted
+    EXPECT_EQ(session.row_text(1), "Octavo terminal probe        rows 25   adapter vga");
     EXPECT_EQ(session.row_text(4), "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~⌂");
+    EXPECT_EQ(session.row_text(21), "resumed, modes as at start");
     EXPECT_EQ(session.screen_text().find("child program ran"), std::string::npos);
 }
 
