@@ -18,11 +18,11 @@
  * Find and repeat. This module owns the search text and its capitals, the
  * global/local choice, where a repeat starts, and the current scope, which
  * the output commands set too; the key loop reads and sets the repeat flags
- * around its calls. A search walks the scope forward one line at a time
- * (the line test is search/scan, fed the lines between two polls at
- * once), polls the keyboard and shows its progress
- * every 80th line, and on a hit turns the page so that the line stands in
- * the eleventh text row, painting the matched characters in find_attr.
+ * around its calls. A search walks the scope forward line by line, polls
+ * the keyboard and shows its progress every 80th line (the line test,
+ * search/scan, takes the lines between two polls at once), and on a hit
+ * turns the page so that the line stands in the eleventh text row,
+ * painting the matched characters in find_attr.
  *
  * The painted cells are those where the page display put the matched
  * characters: the hidden prefix ("-C-" or a program marker) is subtracted,
