@@ -28,7 +28,8 @@ std::string binder_path() {
 int palette(int colour) { return palette_colour_number(static_cast<uint8_t>(colour), ColourDepth::colours256); }
 
 // Page 1 (lines 1-23) holds two program lines, on rows 3 and 5; page 2
-// (lines 23-45) one, a long sleep; page 3 (lines 45-67) one, on row 17.
+// (lines 23-45) two, a file that is no program and a long sleep; page 3
+// (lines 45-67) one, on row 17.
 std::string manuscript() {
     std::string m = "@title Launcher Book\n@colours 1\n";
     for (int line = 1; line <= 80; ++line) {
@@ -36,6 +37,8 @@ std::string manuscript() {
             m += "[X:echo Hello from a book]Say hello\n";
         else if (line == 4)
             m += "[X:nosuchprogram]Run a program that is not there\n";
+        else if (line == 30)
+            m += "[X:/etc/passwd]Run a file that is no program\n";
         else if (line == 40)
             m += "[X:sleep 30]Sleep for half a minute\n";
         else if (line == 60)
@@ -186,6 +189,9 @@ TEST_F(Launcher, CtrlCEndsTheProgramNotTheViewer) {
     session.send_key(VTERM_KEY_PAGEDOWN);
     wait_key_help();
     session.send_text("x");
+    ASSERT_TRUE(session.wait_for_text("Select program")) << session.screen_text();
+    session.send_key(VTERM_KEY_DOWN);
+    session.send_key(VTERM_KEY_ENTER);
     ASSERT_TRUE(session.wait_for_text("Executing SLEEP")) << session.screen_text();
     session.pump(300);
     session.send_bytes("\x03");
@@ -193,6 +199,26 @@ TEST_F(Launcher, CtrlCEndsTheProgramNotTheViewer) {
     session.send_text(" ");
     wait_key_help();
     EXPECT_NE(session.screen_text().find("Sleep for half a minute"), std::string::npos);
+    quit();
+}
+
+TEST_F(Launcher, FileThatIsNoProgramCannotExecuteOnABlankScreen) {
+    start();
+    session.send_key(VTERM_KEY_PAGEDOWN);
+    wait_key_help();
+    Screen page = screen();
+    session.send_text("x");
+    ASSERT_TRUE(session.wait_for_text("Select program")) << session.screen_text();
+    session.send_key(VTERM_KEY_ENTER);
+    ASSERT_TRUE(session.wait_for_text("Cannot execute /ETC/PASSWD   Press any key.")) << session.screen_text();
+    session.wait_settled();
+    for (int row = 1; row <= 25; ++row) {
+        if (row != 10) EXPECT_EQ(session.row_text(row), "") << row << "\n" << session.screen_text();
+    }
+    EXPECT_EQ(session.cell(22, 10).fg_index, palette(14));  // yellow
+    session.send_text(" ");
+    wait_key_help();
+    EXPECT_TRUE(screen() == page) << session.screen_text();
     quit();
 }
 
