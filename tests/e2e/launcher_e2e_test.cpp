@@ -213,7 +213,8 @@ TEST_F(Launcher, FileThatIsNoProgramCannotExecuteOnABlankScreen) {
     ASSERT_TRUE(session.wait_for_text("Cannot execute /ETC/PASSWD   Press any key.")) << session.screen_text();
     session.wait_settled();
     for (int row = 1; row <= 25; ++row) {
-        if (row != 10) EXPECT_EQ(session.row_text(row), "") << row << "\n" << session.screen_text();
+        if (row == 10) continue;
+        EXPECT_EQ(session.row_text(row), "") << row << "\n" << session.screen_text();
     }
     EXPECT_EQ(session.cell(22, 10).fg_index, palette(14));  // yellow
     session.send_text(" ");
