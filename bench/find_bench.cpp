@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "binder/binder.h"

@@ -104,9 +104,12 @@ MenuColours choose_menu_colours(bool colour_display, uint8_t& menu_style) {
     if (!colour_display) return MenuColours{15, 0, 0x70, 7};
     if (menu_style > 3) menu_style = 1;
     switch (menu_style) {
-        case 2: return MenuColours{7, 0, 0x30, 7};
-        case 3: return MenuColours{15, 4, 0x70, 15};
-        default: return MenuColours{15, 1, 0x30, 15};
+        case 2:
+            return MenuColours{7, 0, 0x30, 7};
+        case 3:
+            return MenuColours{15, 4, 0x70, 15};
+        default:
+            return MenuColours{15, 1, 0x30, 15};
     }
 }
 
@@ -116,10 +119,18 @@ uint8_t menu_move(const MenuLayout& l, uint8_t count, uint8_t k, uint8_t scan) {
     int c12 = l.count_12;
     int next = k;
     switch (scan) {
-        case kScanUp: next = k > 1 ? k - 1 : n; break;
-        case kScanDown: next = k < n ? k + 1 : 1; break;
-        case kScanHome: next = 1; break;
-        case kScanEnd: next = n; break;
+        case kScanUp:
+            next = k > 1 ? k - 1 : n;
+            break;
+        case kScanDown:
+            next = k < n ? k + 1 : 1;
+            break;
+        case kScanHome:
+            next = 1;
+            break;
+        case kScanEnd:
+            next = n;
+            break;
         case kScanLeft:
         case kScanRight:
             if (l.columns == 2) {
@@ -135,7 +146,8 @@ uint8_t menu_move(const MenuLayout& l, uint8_t count, uint8_t k, uint8_t scan) {
             }
             if (next > n) next = n;
             break;
-        default: break;
+        default:
+            break;
     }
     if (next < 1) next = 1;
     return static_cast<uint8_t>(next);

@@ -8,17 +8,17 @@
 // Where the entries lie, computed each time the menu opens. Entry i of a
 // column (counting from 1) is on row row_base + i.
 struct MenuLayout {
-    uint8_t columns = 1;            // 1, 2 or 3
-    uint8_t col_x[3] = {0, 0, 0};   // first screen column of each column's entries
+    uint8_t columns = 1;           // 1, 2 or 3
+    uint8_t col_x[3] = {0, 0, 0};  // first screen column of each column's entries
     uint8_t row_base = 0;
-    uint8_t count_1 = 0;            // entries in column 1
-    uint8_t count_12 = 0;           // entries in columns 1 and 2 (three columns)
+    uint8_t count_1 = 0;   // entries in column 1
+    uint8_t count_12 = 0;  // entries in columns 1 and 2 (three columns)
 };
 
 // The menu's colours, from the display and the book's menu style.
 struct MenuColours {
     uint8_t fore = 15;
-    uint8_t back = 1;       // screen, frame, prompt and entries
+    uint8_t back = 1;         // screen, frame, prompt and entries
     uint8_t bar_attr = 0x30;  // the highlighted entry
     uint8_t shade_fore = 15;  // the banner bars, drawn on back
 };

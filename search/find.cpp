@@ -159,7 +159,7 @@ static void show_hit(LineNumber hit) {
     // Walk the line up to the end of the match, counting the cells the page
     // display gives the shown characters.
     const int margin = book->header.left_margin;
-    int cells = 0;  // shown characters after the hidden prefix, before i
+    int cells = 0;                                        // shown characters after the hidden prefix, before i
     std::size_t match_end = position + find_text.length;  // 1-based, exclusive
     for (std::size_t i = hidden + 1; i < match_end && i <= line_buffer.length; ++i) {
         bool shown = line_buffer.at1(i) != '~';

@@ -30,8 +30,8 @@
  * text can hold a carriage return; otherwise the lines are decoded one by
  * one. The walk does not cut a line at 255 characters, so a line it names
  * may hold the key only past the cut; the find loop checks every hit
- * against fetch_line and goes on after a line that does not hold it. The tables follow the fragment table of the book in
- * use when the search is prepared.
+ * against fetch_line and goes on after a line that does not hold it. The tables follow the fragment table of the book
+ * in use when the search is prepared.
  */
 
 static constexpr std::size_t kLineMax = 255;
@@ -57,7 +57,7 @@ struct ScanState {
     std::string key;
     std::optional<KeySearcher> searcher;
     uint8_t separator = kCarriageReturn;  // a byte the key does not hold
-    bool walk_allowed = false;             // no decoded text holds a carriage return
+    bool walk_allowed = false;            // no decoded text holds a carriage return
     uint8_t run[kRunBytes] = {};
     uint32_t line_end[kScanRunMax] = {};  // where each line ends in `run`, after its separator
 };

@@ -54,7 +54,9 @@ std::string book_with_info(const std::string& info_lines) {
     return m;
 }
 
-bool run_info(const std::vector<uint16_t>& keys) { return run_with_keys(keys, [] { show_info_screen(); }); }
+bool run_info(const std::vector<uint16_t>& keys) {
+    return run_with_keys(keys, [] { show_info_screen(); });
+}
 
 TEST(InfoScreen, LinesCentredInTheFramedPanel) {
     const std::string long_line(58, 'L');

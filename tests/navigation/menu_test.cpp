@@ -40,9 +40,15 @@ TEST(MenuLayout, EntriesLieWhereTheLayoutPutsThem) {
         {"nine entries", 9, 10, 1, {{1, 36, 11}, {9, 36, 19}}},
         {"twenty entries, width 30", 20, 30, 2, {{1, 6, 10}, {10, 6, 19}, {11, 46, 10}, {20, 46, 19}}},
         {"thirty-one entries, width 20", 31, 20, 2, {{1, 11, 8}, {16, 11, 23}, {17, 51, 8}, {31, 51, 22}}},
-        {"forty entries, width 22", 40, 22, 3,
+        {"forty entries, width 22",
+         40,
+         22,
+         3,
          {{1, 6, 8}, {14, 6, 21}, {15, 30, 8}, {27, 30, 20}, {28, 54, 8}, {40, 54, 20}}},
-        {"fifty-six entries, width 22", 56, 22, 3,
+        {"fifty-six entries, width 22",
+         56,
+         22,
+         3,
          {{1, 6, 6}, {19, 6, 24}, {20, 30, 6}, {38, 30, 24}, {39, 54, 6}, {56, 54, 23}}},
     };
     for (const GeometryCase& c : cases) {
@@ -120,9 +126,9 @@ TEST(MenuColours, StylesAndMonochrome) {
         uint8_t style, fore, back, bar, shade, style_after;
     };
     const Case cases[] = {
-        {true, 1, 15, 1, 0x30, 15, 1}, {true, 2, 7, 0, 0x30, 7, 2},   {true, 3, 15, 4, 0x70, 15, 3},
+        {true, 1, 15, 1, 0x30, 15, 1}, {true, 2, 7, 0, 0x30, 7, 2},     {true, 3, 15, 4, 0x70, 15, 3},
         {true, 4, 15, 1, 0x30, 15, 1}, {true, 200, 15, 1, 0x30, 15, 1}, {true, 0, 15, 1, 0x30, 15, 0},
-        {false, 1, 15, 0, 0x70, 7, 1}, {false, 3, 15, 0, 0x70, 7, 3}, {false, 9, 15, 0, 0x70, 7, 9},
+        {false, 1, 15, 0, 0x70, 7, 1}, {false, 3, 15, 0, 0x70, 7, 3},   {false, 9, 15, 0, 0x70, 7, 9},
     };
     for (const Case& c : cases) {
         uint8_t style = c.style;
@@ -163,9 +169,13 @@ std::string sections_book(int count, int width, std::string_view head = "") {
 }
 
 // The characters of row `row` from column `col` on, `n` of them.
-std::string cells(int col, int row, int n) { return headless_row(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(n)); }
+std::string cells(int col, int row, int n) {
+    return headless_row(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(n));
+}
 
-bool run_menu(const std::vector<uint16_t>& keys) { return run_with_keys(keys, [] { section_menu_command(); }); }
+bool run_menu(const std::vector<uint16_t>& keys) {
+    return run_with_keys(keys, [] { section_menu_command(); });
+}
 
 // The menu as drawn, before any key: where the entries lie on screen.
 TEST(MenuSession, EntriesOnScreenForTheLayouts) {
@@ -270,8 +280,8 @@ TEST(MenuSession, MonochromeEntriesWhiteOnBlackWithA70Bar) {
 }
 
 TEST(MenuSession, AStyleAboveThreeBecomesOneInTheHeader) {
-    CommandView view = open_command_view(sections_book(3, 8), AdapterType::vga, 25,
-                                         [](BookImage& b) { b.header.menu_style = 7; });
+    CommandView view =
+        open_command_view(sections_book(3, 8), AdapterType::vga, 25, [](BookImage& b) { b.header.menu_style = 7; });
     EXPECT_FALSE(run_menu({}));
     EXPECT_EQ(book->header.menu_style, 1);
     EXPECT_EQ(headless_attr(40, 5), 0x1F);
@@ -301,8 +311,7 @@ TEST(MenuSession, FrameAndPromptWithoutBanner) {
 }
 
 TEST(MenuSession, BannerBarsAndLines) {
-    CommandView view =
-        open_command_view(sections_book(3, 8, "@banner First banner\n@banner Second\n@menu-style 3\n"));
+    CommandView view = open_command_view(sections_book(3, 8, "@banner First banner\n@banner Second\n@menu-style 3\n"));
     EXPECT_FALSE(run_menu({}));
     std::string top_bar = bar('\xDF'), mid_bar = bar(' '), bottom_bar = bar('\xDC');
     EXPECT_EQ(headless_row(1), top_bar);
@@ -313,8 +322,8 @@ TEST(MenuSession, BannerBarsAndLines) {
     row3.replace(37, 6, "Second");  // column 38
     EXPECT_EQ(headless_row(3), row3);
     EXPECT_EQ(headless_row(4), bottom_bar);
-    EXPECT_EQ(headless_char(1, 5), 0xB3);  // the frame's side goes on below
-    EXPECT_EQ(headless_attr(1, 1), 0x4F);  // style 3: white on red
+    EXPECT_EQ(headless_char(1, 5), 0xB3);   // the frame's side goes on below
+    EXPECT_EQ(headless_attr(1, 1), 0x4F);   // style 3: white on red
     EXPECT_EQ(headless_attr(36, 2), 0x4E);  // banner text yellow
     EXPECT_EQ(headless_attr(20, 4), 0x4F);
 }

@@ -142,7 +142,8 @@ TEST(SectionBounds, ForEveryPlaceOfTheTopLine) {
     struct Case {
         LineNumber top, first, last;
     };
-    const Case cases[] = {{1, 4, 8}, {3, 4, 8}, {4, 4, 8}, {8, 4, 8}, {9, 9, 13}, {13, 9, 13}, {14, 14, 18}, {18, 14, 18}};
+    const Case cases[] = {{1, 4, 8},  {3, 4, 8},   {4, 4, 8},    {8, 4, 8},
+                          {9, 9, 13}, {13, 9, 13}, {14, 14, 18}, {18, 14, 18}};
     for (const Case& c : cases) {
         top_line = c.top;
         EXPECT_EQ(section_first_line(), c.first) << "top " << c.top;
@@ -322,10 +323,11 @@ TEST(Find, AnEmptyTextSearchesTheWholeScopeAndFails) {
 }
 
 TEST(Find, PaintedCellsLineUpWithHiddenPrefixesAndTheMargin) {
-    CommandView view = open_command_view(
-        numbered_book(30, {{3, "-C-Screen only needle"}, {6, "[X:  prog.exe arg]Run the needle program"},
-                           {9, "[X:needle.exe]Other text"}},
-                      "@margin 2\n"));
+    CommandView view = open_command_view(numbered_book(30,
+                                                       {{3, "-C-Screen only needle"},
+                                                        {6, "[X:  prog.exe arg]Run the needle program"},
+                                                        {9, "[X:needle.exe]Other text"}},
+                                                       "@margin 2\n"));
     ASSERT_TRUE(run_find(search_keys("needle")));
     EXPECT_EQ(last_hit_line, 4);
     EXPECT_EQ(headless_row(4).substr(14, 6), "needle");

@@ -17,8 +17,7 @@
  * before pressing its key, whatever the book's section count.
  */
 
-CommandView open_command_view(std::string_view manuscript, AdapterType adapter, int rows,
-                              void (*adjust)(BookImage&)) {
+CommandView open_command_view(std::string_view manuscript, AdapterType adapter, int rows, void (*adjust)(BookImage&)) {
     CommandView view;
     view.image = make_book(manuscript);
     if (adjust) adjust(*view.image);
