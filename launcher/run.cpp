@@ -42,7 +42,8 @@ static constexpr uint8_t kYellowOnBlack = 0x0E;
 
 // Every attribute a directory entry can have: read-only, hidden, system,
 // volume label, directory, archive.
-static constexpr uint8_t kAnyEntry = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory | kAttrArchive;
+static constexpr uint8_t kAnyEntry =
+    kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrVolume | kAttrDirectory | kAttrArchive;
 // Files only: directories and volume labels are not asked for.
 static constexpr uint8_t kAnyFile = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 

@@ -33,17 +33,17 @@ constexpr uint32_t kUnknownCell = 0xFFFFFFFF;
 
 struct ScreenState {
     ColourDepth depth = ColourDepth::mono;
-    int side = 8;                 // colours per side of the pair table
+    int side = 8;  // colours per side of the pair table
     bool palette_changed = false;
-    int saved_count = 0;          // colours redefined, 0..saved_count-1 in ANSI numbers
+    int saved_count = 0;  // colours redefined, 0..saved_count-1 in ANSI numbers
     short saved_rgb[16][3] = {};
     wchar_t glyphs[256] = {};
     std::vector<uint32_t> shown;  // per cell: char | attr << 8 | blinking << 16
     bool repaint = true;
-    bool notice = false;          // the size notice is on the terminal
-    uint32_t generation = 0;      // video generation last sent
-    int cursor_visibility = -1;   // last curs_set value
-    bool over_program = false;    // a child's output is on the terminal's own screen
+    bool notice = false;         // the size notice is on the terminal
+    uint32_t generation = 0;     // video generation last sent
+    int cursor_visibility = -1;  // last curs_set value
+    bool over_program = false;   // a child's output is on the terminal's own screen
 };
 
 ScreenState display;

@@ -31,14 +31,18 @@ TEST(SplitProgramLine, NameUpperCasedParametersAsWritten) {
         {"[X:prog]", "PROG", ""},
         {"[X:  myProg  Hello World  ]shown text", "MYPROG", "Hello World  "},
         {"[X:c:\\Tools\\Run.Exe /a /B]", "C:\\TOOLS\\RUN.EXE", "/a /B"},
-        {"[X:a]b]", "A", ""},                       // the first "]" after the name closes
-        {"[X:]x]", "", ""},                         // nothing before the bracket
-        {"[X:    ]text", "", ""},                   // only blanks before the bracket
-        {"[X:", "", ""},                            // nothing at all
-        {"[X:open end", "OPEN", "end"},             // no bracket: to the end of the line
-        {"[X:p \x01" "Bold\x02]", "P", "\x01" "Bold\x02"},  // control codes kept
+        {"[X:a]b]", "A", ""},            // the first "]" after the name closes
+        {"[X:]x]", "", ""},              // nothing before the bracket
+        {"[X:    ]text", "", ""},        // only blanks before the bracket
+        {"[X:", "", ""},                 // nothing at all
+        {"[X:open end", "OPEN", "end"},  // no bracket: to the end of the line
+        {"[X:p \x01"
+         "Bold\x02]",
+         "P",
+         "\x01"
+         "Bold\x02"},  // control codes kept
         {"[X:p " + long_tail + "]", "P", long_tail.substr(0, 80)},
-        {"[X:\xe9t\xe9 x]", "\xe9T\xe9", "x"},      // only a..z are folded
+        {"[X:\xe9t\xe9 x]", "\xe9T\xe9", "x"},  // only a..z are folded
     };
     for (const SplitCase& c : cases) {
         String255 line = make_pstring<255>(c.line);
@@ -308,7 +312,8 @@ TEST_F(RunLine, ParametersReachTheProgramWithoutAShell) {
     use_real_swap();
     ASSERT_TRUE(run_line("[X:touch a;b $(c) `d` |e >f *]", {keys::Enter}));
     EXPECT_EQ(ExecResult, 0);
-    for (const char* name : {"a;b", "$(c)", "`d`", "|e", ">f", "*"}) EXPECT_TRUE(host_exists(work + "/" + name)) << name;
+    for (const char* name : {"a;b", "$(c)", "`d`", "|e", ">f", "*"})
+        EXPECT_TRUE(host_exists(work + "/" + name)) << name;
     EXPECT_FALSE(host_exists(work + "/f"));
     EXPECT_FALSE(host_exists(c_root + "/ocswap1.$$$"));
 }

@@ -2,6 +2,8 @@
 // viewer comes back to the same page in the same colours with the book's
 // header in memory byte for byte as it was (a colour scheme changed with
 // Alt+C included), and a restore that fails ends the program at once.
+#include "tests/support/session.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,7 +15,6 @@
 #include "tests/launcher/launch_fixture.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/keys.h"
-#include "tests/support/session.h"
 
 namespace {
 
@@ -100,9 +101,9 @@ TEST_F(LaunchSession, FailedRestoreEndsAtOnceWithNothingElseRun) {
         dos_memory_fail_resize(false, true);
     });
     EXPECT_EQ(code, 255);
-    EXPECT_TRUE(host_exists(work + "/made"));  // the program ran
-    EXPECT_EQ(headless_keys_left(), 2u);       // no key read after it
-    EXPECT_EQ(pit_channel0_mode(), 2);         // the timer's exit hook did not run
+    EXPECT_TRUE(host_exists(work + "/made"));           // the program ran
+    EXPECT_EQ(headless_keys_left(), 2u);                // no key read after it
+    EXPECT_EQ(pit_channel0_mode(), 2);                  // the timer's exit hook did not run
     EXPECT_TRUE(host_exists(c_root + "/ocswap1.$$$"));  // nor the swap module's
 }
 

@@ -154,7 +154,7 @@ TEST_F(Swap, FreeSpaceMustExceedTheSwapSize) {
 TEST_F(Swap, RefusalsWithoutEms) {
     swap_use_ems(false);
     EXPECT_FALSE(prepare(""));
-    EXPECT_FALSE(prepare("Q:\\ocswap1.$$$"));  // no such drive: no free space
+    EXPECT_FALSE(prepare("Q:\\ocswap1.$$$"));               // no such drive: no free space
     EXPECT_FALSE(prepare_swap(dos_stub_end(), kSwapName));  // nothing to save
     EXPECT_FALSE(swap_state().disk_in_use);
 }

@@ -16,7 +16,7 @@ struct ParseCase {
     std::string text;
     uint8_t status;
     uint8_t drive;
-    std::string name;  // 8 characters
+    std::string name;       // 8 characters
     std::string extension;  // 3 characters
     std::size_t consumed;
 };
