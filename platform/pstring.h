@@ -25,7 +25,7 @@ struct PString {
     // Replaces the contents with text, cut to the capacity.
     void assign(std::string_view text) {
         std::size_t n = text.size() < N ? text.size() : N;
-        std::memcpy(chars, text.data(), n);
+        if (n > 0) std::memcpy(chars, text.data(), n);
         length = static_cast<uint8_t>(n);
     }
     // Appends one byte; does nothing when the string is full.
