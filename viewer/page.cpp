@@ -14,8 +14,9 @@
 // format leaves room:
 // - a fragment that does not fit whole before column 81 is left out and
 //   does not advance the column;
-// - the right marker is shown when drawing stopped at a byte beyond column
-//   80 and a further byte follows it before the carriage return;
+// - the right marker is shown whenever some visible part of the line is
+//   not drawn because it lies beyond column 80 (a fragment that did not
+//   fit included), so the reader always knows the line goes on;
 // - highlight switches in the columns hidden at the left are not applied;
 // - a program line without its closing "]" hides everything after "[X:".
 
@@ -47,6 +48,7 @@ void draw_line(LineNumber line, uint8_t row) {
     p = skip_prefix(p);
 
     int col = 0;  // 0: not set by the hidden columns
+    bool beyond_edge = false;  // some visible part of the line is not drawn
     bool whole_line_hidden = false;
     if (h_offset > 0) {
         int w = h.left_margin;
@@ -65,12 +67,14 @@ void draw_line(LineNumber line, uint8_t row) {
     if (!whole_line_hidden) {
         put_text(1, row, text_attr, margin_text.view());
         if (col == 0) col = h.left_margin + 1;
-        bool beyond_edge = false;
         for (; *p != kCarriageReturn; ++p) {
             uint8_t c = *p;
             if (highlight_switch(c, draw_attr)) continue;
             if (c == kTab) {
-                if (col <= kColumns) write_blanks(col, row, draw_attr, std::min(8, kColumns + 1 - col));
+                if (col <= kColumns)
+                    write_blanks(col, row, draw_attr, std::min(8, kColumns + 1 - col));
+                else
+                    beyond_edge = true;
                 col += 8;
             } else if (is_fragment(c, plain)) {
                 const FragmentEntry& f = book->fragments[c - kFirstFragmentCode];
@@ -78,20 +82,23 @@ void draw_line(LineNumber line, uint8_t row) {
                     put_text(static_cast<uint8_t>(col), row, draw_attr,
                              std::string_view(reinterpret_cast<const char*>(f.chars), f.length));
                     col += f.length;
+                } else {
+                    beyond_edge = true;
                 }
-            } else if (c != kHidden && col <= kColumns) {
+            } else if (c != kHidden) {
+                if (col > kColumns) {
+                    beyond_edge = true;
+                    break;
+                }
                 write_byte(col, row, draw_attr, c == kFormFeed ? ' ' : c);
                 ++col;
-            } else if (col > kColumns) {
-                beyond_edge = p[1] != kCarriageReturn;
-                break;
             }
         }
-        if (beyond_edge) write_byte(kColumns, row, draw_attr, kMarkRight);
     }
 
     if (col > kColumns + 1) col = kColumns + 1;
     write_blanks(col, row, draw_attr, kColumns + 1 - col);
+    if (beyond_edge) write_byte(kColumns, row, draw_attr, kMarkRight);
     if (h_offset > 0) write_byte(1, row, draw_attr, kMarkLeft);
 }
 

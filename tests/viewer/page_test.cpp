@@ -52,12 +52,12 @@ TEST(DrawPage, FiftyRowScreenShowsFortyEightLines) {
     EXPECT_EQ(screen_text(50, 1, 13), " L:   48  48%");
 }
 
-TEST(DrawLine, RightMarkerOnlyWhenMoreThanOneByteLiesBeyond) {
+TEST(DrawLine, RightMarkerWheneverSomethingVisibleLiesBeyond) {
     ViewerRun run = start_viewer(
         plain_book(std::string(80, 'x') + "\n" + std::string(81, 'y') + "\n" + std::string(82, 'z') + "\n"));
     ASSERT_EQ(run.code, kStartedUp);
     EXPECT_EQ(headless_row(2), std::string(80, 'x'));
-    EXPECT_EQ(headless_row(3), std::string(80, 'y'));
+    EXPECT_EQ(headless_row(3), std::string(79, 'y') + "\xAF");
     EXPECT_EQ(headless_row(4), std::string(79, 'z') + "\xAF");
     EXPECT_EQ(headless_attr(80, 4), text_attr);
 }
@@ -91,7 +91,7 @@ TEST(DrawLine, TabAtColumn76FillsToTheEdge) {
     std::string head(75, 'a');
     ViewerRun run = start_viewer(plain_book(head + "\tX\n" + head + "\tXY\n" + head + "\t\n"));
     ASSERT_EQ(run.code, kStartedUp);
-    EXPECT_EQ(headless_row(2), head + "     ");
+    EXPECT_EQ(headless_row(2), head + "    \xAF");
     EXPECT_EQ(headless_row(3), head + "    \xAF");
     EXPECT_EQ(headless_row(4), head + "     ");
 }
@@ -154,8 +154,9 @@ TEST(DrawLine, FragmentsAndTheOneThatDoesNotFit) {
                                  });
     ASSERT_EQ(run.code, kStartedUp);
     EXPECT_EQ(screen_text(2, 1, 8), "WXYZ-hi ");
-    // At column 78 the four-column fragment does not fit: the b takes its place.
-    EXPECT_EQ(headless_row(3), std::string(77, 'a') + "b  ");
+    // At column 78 the four-column fragment does not fit: the b takes its
+    // place, and the marker says that the line goes on.
+    EXPECT_EQ(headless_row(3), std::string(77, 'a') + "b \xAF");
     // A plain-marked line shows byte 80h itself.
     EXPECT_EQ(screen_text(4, 1, 2), "\x80 ");
     h_offset = 2;  // the fragment's width counts in the hidden columns
