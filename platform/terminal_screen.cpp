@@ -331,8 +331,13 @@ void terminal_screen_hand_over() {
 
 bool terminal_screen_over_program() { return display.over_program; }
 
+// The terminal's own screen is left clear, as the viewer leaves the screen
+// when it ends, so the shell does not come back to a stale prompt line.
 void terminal_screen_take_back() {
     if (!display.over_program) return;
+    put_capability("sgr0");
+    put_capability("clear");
+    flush_direct();
     display.over_program = false;
     display.repaint = true;
     clearok(curscr, TRUE);
