@@ -1,9 +1,8 @@
 #include "search/scan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
-#include <functional>
-#include <optional>
 #include <string>
 
 /*
@@ -19,8 +18,9 @@
  * A run of lines (the find loop hands over the lines between two keyboard
  * polls) is decoded into one buffer, each line followed by a separator byte
  * that the key does not hold, so that no match runs across two lines; one
- * Horspool search over the buffer then finds the leftmost match, which lies
- * in the first line that holds the key.
+ * search over the buffer then finds the leftmost match, which lies in the
+ * first line that holds the key. The search tests eight positions at a
+ * time for the key's first and last characters (find_key).
  *
  * In a well-formed book the lines of a run lie back to back in one area, so
  * the run is decoded in a single walk in which the carriage return itself
@@ -30,8 +30,9 @@
  * text can hold a carriage return; otherwise the lines are decoded one by
  * one. The walk does not cut a line at 255 characters, so a line it names
  * may hold the key only past the cut; the find loop checks every hit
- * against fetch_line and goes on after a line that does not hold it. The tables follow the fragment table of the book
- * in use when the search is prepared.
+ * against fetch_line and goes on after a line that does not hold it. The
+ * tables follow the fragment table of the book in use when the search is
+ * prepared.
  */
 
 static constexpr std::size_t kLineMax = 255;
@@ -40,22 +41,24 @@ static constexpr std::size_t kShortLine = kLineMax / 8;  // stored bytes that ca
 static constexpr std::size_t kWalkStoredMax = 8192;      // stored bytes of a run walked at once
 static constexpr std::size_t kRunBytes = kWalkStoredMax * 8 + kWriteSlack;
 static constexpr uint8_t kCarriageReturn = 0x0D;
+static constexpr uint8_t kTab = 0x09;
+static constexpr uint64_t kLowSevenBytes = 0x00FFFFFFFFFFFFFFull;
 
 static_assert(kScanRunMax * (kLineMax + 1) + kWriteSlack <= kRunBytes, "a run decoded line by line fits");
 
 // What one stored byte becomes: up to eight characters, of which `len` count.
+// `packed` holds the first seven characters with the count in the top byte,
+// for every byte but the tab, whose eight blanks leave no room for it.
 struct ExpandTable {
     uint64_t chars[256] = {};
     uint8_t len[256] = {};
+    uint64_t packed[256] = {};
 };
-
-using KeySearcher = std::boyer_moore_horspool_searcher<std::string::const_iterator>;
 
 struct ScanState {
     ExpandTable coded;  // a line of an encoded book without the plain marker
     ExpandTable plain;  // a plain-marked line, or any line of a plain book
     std::string key;
-    std::optional<KeySearcher> searcher;
     uint8_t separator = kCarriageReturn;  // a byte the key does not hold
     bool walk_allowed = false;            // no decoded text holds a carriage return
     uint8_t run[kRunBytes] = {};
@@ -70,6 +73,7 @@ static void build_tables();
 static std::size_t decode_line(LineNumber line, uint8_t* out);
 static std::size_t decode_lines(LineNumber first, LineNumber last);
 static std::size_t walk_run(LineNumber first, LineNumber last);
+static const uint8_t* find_key(const uint8_t* begin, const uint8_t* end);
 
 static uint8_t capital(unsigned c) { return static_cast<uint8_t>(c >= 'a' && c <= 'z' ? c - 0x20 : c); }
 
@@ -78,6 +82,7 @@ static void set_entry(ExpandTable& t, unsigned c, const uint8_t* chars, std::siz
     for (std::size_t i = 0; i < n && i < 8; ++i) word[i] = capital(chars[i]);
     std::memcpy(&t.chars[c], word, 8);
     t.len[c] = static_cast<uint8_t>(n);
+    t.packed[c] = (t.chars[c] & kLowSevenBytes) | static_cast<uint64_t>(n) << 56;
 }
 
 // The carriage return, never decoded as part of a line, stands for the
@@ -86,7 +91,7 @@ static void build_tables() {
     static const uint8_t kTabBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     for (unsigned c = 0; c < 256; ++c) {
         uint8_t ch = static_cast<uint8_t>(c);
-        if (c == 0x09)
+        if (c == kTab)
             set_entry(scan.plain, c, kTabBlanks, 8);
         else if (is_attribute_switch(ch))
             set_entry(scan.plain, c, &ch, 0);
@@ -96,6 +101,7 @@ static void build_tables() {
             set_entry(scan.plain, c, &ch, 1);
         scan.coded.chars[c] = scan.plain.chars[c];
         scan.coded.len[c] = scan.plain.len[c];
+        scan.coded.packed[c] = scan.plain.packed[c];
     }
     for (unsigned c = kFirstFragmentCode; c <= kLastFragmentCode; ++c) {
         const FragmentEntry& f = book->fragments[c - kFirstFragmentCode];
@@ -182,26 +188,35 @@ static std::size_t walk_run(LineNumber first, LineNumber last) {
         static_cast<const uint8_t*>(std::memchr(area + last_start, kCarriageReturn, kAreaSize - last_start));
     if (!cr || static_cast<std::size_t>(cr - area) + 1 - start > kWalkStoredMax) return 0;
 
+    // Another carriage return inside a line would end that line early.
+    const uint8_t* s = area + start;
+    const uint8_t* end = cr + 1;
+    if (static_cast<std::size_t>(std::count(s, end, kCarriageReturn)) != static_cast<std::size_t>(last - first) + 1)
+        return 0;
+
+    // One table look-up per byte where no tab needs all eight bytes.
     const ExpandTable* t = encoded ? &scan.coded : &scan.plain;
     std::size_t n = 0;
-    std::size_t returns = 0;
-    for (const uint8_t* s = area + start; s <= cr; ++s) {
+    if (!std::memchr(s, kTab, static_cast<std::size_t>(end - s))) {
+        for (; s < end; ++s) {
+            uint64_t word = t->packed[*s];
+            std::memcpy(scan.run + n, &word, 8);
+            n += word >> 56;
+        }
+        return n;
+    }
+    for (; s < end; ++s) {
         unsigned c = *s;
         uint64_t chars = t->chars[c];
         std::size_t len = t->len[c];
         std::memcpy(scan.run + n, &chars, 8);
         n += len;
-        returns += c == kCarriageReturn;
     }
-    // Another carriage return inside a line would end that line early.
-    if (returns != static_cast<std::size_t>(last - first) + 1) return 0;
     return n;
 }
 
 void scan_prepare(std::string_view key) {
     scan.key.assign(key);
-    scan.searcher.reset();
-    if (!scan.key.empty()) scan.searcher.emplace(scan.key.cbegin(), scan.key.cend());
     bool in_key[256] = {};
     for (char c : scan.key) in_key[static_cast<uint8_t>(c)] = true;
     unsigned sep = kCarriageReturn;
@@ -214,18 +229,51 @@ void scan_prepare(std::string_view key) {
     build_tables();
 }
 
+// The leftmost occurrence of the key in [begin, end), or end. Eight
+// positions are tested at a time for the key's first and last characters
+// (a zero byte of x | y below marks both); only those positions are then
+// compared in full. The zero-byte test may also mark a position above a
+// true one, never miss one, and every mark is compared, so the first equal
+// comparison is the leftmost occurrence. The key holds no separator, so
+// an occurrence never runs across two lines.
+static const uint8_t* find_key(const uint8_t* begin, const uint8_t* end) {
+    const std::size_t m = scan.key.size();
+    const auto* key = reinterpret_cast<const uint8_t*>(scan.key.data());
+    if (static_cast<std::size_t>(end - begin) < m) return end;
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHighs = 0x8080808080808080ull;
+    const uint64_t first = kOnes * key[0];
+    const uint64_t last = kOnes * key[m - 1];
+    const uint8_t* p = begin;
+    const uint8_t* stop = end - (m - 1);  // positions where the key can start
+    for (; stop - p >= 8; p += 8) {
+        uint64_t a = 0, b = 0;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + m - 1, 8);
+        uint64_t v = (a ^ first) | (b ^ last);
+        uint64_t marks = (v - kOnes) & ~v & kHighs;
+        while (marks != 0) {
+            const uint8_t* at = p + std::countr_zero(marks) / 8;
+            if (std::memcmp(at, key, m) == 0) return at;
+            marks &= marks - 1;
+        }
+    }
+    for (; p < stop; ++p)
+        if (*p == key[0] && std::memcmp(p, key, m) == 0) return p;
+    return end;
+}
+
 LineNumber scan_lines(LineNumber first, LineNumber last) {
-    if (!scan.searcher || first == 0 || last < first) return 0;
+    if (scan.key.empty() || first == 0 || last < first) return 0;
     if (last - first >= kScanRunMax) last = static_cast<LineNumber>(first + kScanRunMax - 1);
     std::size_t n = walk_run(first, last);
     const bool walked = n != 0;
     if (!walked) n = decode_lines(first, last);
-    const char* begin = reinterpret_cast<const char*>(scan.run);
-    const char* end = begin + n;
-    const char* hit = std::search(begin, end, *scan.searcher);
-    if (hit == end) return 0;
-    std::size_t at = static_cast<std::size_t>(hit - begin);
-    if (walked) return static_cast<LineNumber>(first + std::count(begin, hit, static_cast<char>(kCarriageReturn)));
+    const uint8_t* hit = find_key(scan.run, scan.run + n);
+    if (hit == scan.run + n) return 0;
+    std::size_t at = static_cast<std::size_t>(hit - scan.run);
+    if (walked)
+        return static_cast<LineNumber>(first + std::count(static_cast<const uint8_t*>(scan.run), hit, kCarriageReturn));
     std::size_t k = 0;
     while (scan.line_end[k] <= at) ++k;
     return static_cast<LineNumber>(first + k);

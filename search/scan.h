@@ -1,8 +1,7 @@
 // The find loop's line test: which line of a run of lines, in the form
 // fetch_line gives without attribute switches and with a..z in capitals,
 // first holds the search key. Each stored line is decoded once, straight
-// into capitals, and a run of lines is searched in one pass with the key's
-// skip table built once per search.
+// into capitals, and a run of lines is searched in one pass.
 #pragma once
 
 #include <string_view>
