@@ -508,4 +508,47 @@ TEST(LineScan, AgreesWithTheLineDecoder) {
     }
 }
 
+// Every piece of every line, of every length up to 12, is found in the
+// first line that holds it, wherever it stands in the run.
+TEST(LineScan, EveryPieceIsFoundInItsFirstLine) {
+    const std::vector<std::string> lines = {"abcdefghijklmnopqrstuvwxyz0123456789",
+                                            "a",
+                                            "aaaaaaaaab",
+                                            "zz top",
+                                            "The quick brown fox",
+                                            "",
+                                            "0123456789abcdef",
+                                            "xyzzy"};
+    std::string m = "@title Pieces\n";
+    for (const std::string& l : lines) m += l + "\n";
+    CommandView view = open_command_view(m);
+    const LineNumber n = static_cast<LineNumber>(lines.size());
+    for (const std::string& l : lines) {
+        for (std::size_t start = 0; start < l.size(); ++start) {
+            for (std::size_t len = 1; len <= 12 && start + len <= l.size(); ++len) {
+                std::string key = upper_string(make_pstring<80>(l.substr(start, len))).str();
+                LineNumber expected = 0;
+                for (LineNumber k = 1; k <= n && expected == 0; ++k)
+                    if (upper_string(make_pstring<80>(lines[k - 1])).view().find(key) != std::string_view::npos)
+                        expected = k;
+                scan_prepare(key);
+                ASSERT_EQ(scan_lines(1, n), expected) << key;
+            }
+        }
+    }
+}
+
+// A match never runs from the end of one line into the next, whatever
+// byte the key holds.
+TEST(LineScan, NoMatchAcrossLines) {
+    CommandView view = open_command_view(numbered_book(20, {{4, "ends with foo"}, {5, "bar begins this"}}));
+    for (std::string key : {"FOOBAR", "FOO BAR", "FOO\rBAR", "FOO\nBAR", "O\rB"}) {
+        scan_prepare(key);
+        EXPECT_EQ(scan_lines(1, 20), 0) << key;
+    }
+    scan_prepare("FOO");
+    EXPECT_EQ(scan_lines(1, 20), 4);
+    EXPECT_EQ(scan_lines(5, 20), 0);
+}
+
 }  // namespace
