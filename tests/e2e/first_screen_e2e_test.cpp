@@ -3,82 +3,44 @@
 // all in the colours of the book's scheme or of the command line's; and a
 // wrong colour number refused with exit code 0 and the terminal left usable.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/palette.h"
+#include "tests/e2e/book_fixture.h"
 #include "tests/e2e/harness.h"
 
 namespace {
 
 using e2e::Options;
-using e2e::Session;
 
-// The binder sits in the build folder's binder/ beside the book program.
-std::string binder_path() {
-    std::string program = OCTAVO_E2E_PROGRAM;
-    std::string path = program.substr(0, program.rfind('/') + 1) + "binder/octavo-bind";
-    return access(path.c_str(), X_OK) == 0 ? path : "";
-}
-
-int palette(int colour) { return palette_colour_number(static_cast<uint8_t>(colour), ColourDepth::colours256); }
-
-class FirstScreen : public testing::Test {
+class FirstScreen : public e2e::BookTest {
 protected:
     void SetUp() override {
-        binder = binder_path();
-        if (binder.empty()) GTEST_SKIP() << "no octavo-bind in the build folder yet";
-        ASSERT_FALSE(dir.path.empty());
-        std::string manuscript = dir.path + "/small.txt";
-        {
-            std::ofstream out(manuscript);
-            out << "@title Small Book\n@colours 10\n@output file\n";
-            out << "First line of the book\n";
-            out << "A {b}bright{/b} word\n";
-            for (int i = 3; i <= 40; ++i) out << "Line " << i << "\n";
-        }
-        book = dir.path + "/small";
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execl(binder.c_str(), binder.c_str(), manuscript.c_str(), "-o", book.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "binding failed";
+        BookTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::ostringstream out;
+        out << "@title Small Book\n@colours 10\n@output file\n";
+        out << "First line of the book\n";
+        out << "A {b}bright{/b} word\n";
+        for (int i = 3; i <= 40; ++i) out << "Line " << i << "\n";
+        bind_book("small", out.str());
     }
 
     void start(std::vector<std::string> args = {}) {
         Options options;
         options.args = std::move(args);
-        ASSERT_TRUE(session.start(book, options)) << session.failure();
-        ASSERT_TRUE(session.wait_for_text("<Q>uit")) << session.screen_text();
-        ASSERT_TRUE(session.wait_settled(200));
+        std::string error;
+        ASSERT_TRUE(e2e::start_book(session, book, options, error)) << error;
     }
 
     // The cell shows PC colours fore on back.
     void expect_colours(int col, int row, int fore, int back) {
         e2e::Cell c = session.cell(col, row);
-        EXPECT_EQ(c.fg_index, palette(fore)) << "foreground at " << col << "," << row;
-        EXPECT_EQ(c.bg_index, palette(back)) << "background at " << col << "," << row;
+        EXPECT_EQ(c.fg_index, e2e::palette_256(fore)) << "foreground at " << col << "," << row;
+        EXPECT_EQ(c.bg_index, e2e::palette_256(back)) << "background at " << col << "," << row;
     }
-
-    void quit() {
-        session.send_text("q");
-        int code = -1;
-        ASSERT_TRUE(session.wait_exit(code)) << session.screen_text();
-        EXPECT_EQ(code, 0);
-    }
-
-    std::string binder;
-    std::string book;
-    e2e::TempDir dir;
-    Session session;
 };
 
 TEST_F(FirstScreen, BookSchemeTitleTextAndKeyHelp) {

@@ -17,11 +17,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/palette.h"
+
 // The harness owns one child process on a pseudo-terminal and a libvterm
 // instance that plays the terminal: everything the child writes is fed to
 // it, and everything libvterm's keyboard produces is written to the child.
 // The parent keeps the slave side open so that the terminal modes can be
-// read after the child has gone.
+// read after the child has gone. It also binds the small books the cases
+// run, with the binder that sits beside the book program.
 
 namespace e2e {
 
@@ -34,6 +37,16 @@ int elapsed_ms(Clock::time_point since) {
 }
 
 bool executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
+
+bool write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
 
 void append_utf8(std::string& out, uint32_t c) {
     if (c < 0x80) {
@@ -392,5 +405,77 @@ bool same_modes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
            std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
+
+std::string binder_path() {
+    std::string program = OCTAVO_E2E_PROGRAM;
+    std::string path = program.substr(0, program.rfind('/') + 1) + "binder/octavo-bind";
+    return executable(path) ? path : "";
+}
+
+bool bind_book(const std::string& dir, const std::string& name, const std::string& manuscript_text,
+               std::string& book_path, std::string& error) {
+    std::string binder = binder_path();
+    if (binder.empty()) {
+        error = "no octavo-bind in the build folder";
+        return false;
+    }
+    std::string manuscript = dir + "/" + name + ".txt";
+    book_path = dir + "/" + name;
+    int fd = open(manuscript.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot create " + manuscript + ": " + std::strerror(errno);
+        return false;
+    }
+    bool written = write_all(fd, manuscript_text);
+    close(fd);
+    if (!written) {
+        error = "cannot write " + manuscript;
+        return false;
+    }
+    std::vector<char*> argv = {binder.data(), manuscript.data(), const_cast<char*>("-o"), book_path.data(), nullptr};
+    pid_t pid = fork();
+    if (pid < 0) {
+        error = std::string("fork: ") + std::strerror(errno);
+        return false;
+    }
+    if (pid == 0) {
+        execv(binder.c_str(), argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        error = std::string("waitpid: ") + std::strerror(errno);
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = "binding failed";
+        return false;
+    }
+    return true;
+}
+
+bool start_book(Session& session, const std::string& book, const Options& options, std::string& error,
+                std::string_view ready) {
+    if (!session.start(book, options)) {
+        error = session.failure();
+        return false;
+    }
+    if (!session.wait_for_text(ready)) {
+        error = "\"" + std::string(ready) + "\" never showed\n" + session.screen_text();
+        return false;
+    }
+    if (!session.wait_settled(200)) {
+        error = "the screen never stood still\n" + session.screen_text();
+        return false;
+    }
+    return true;
+}
+
+bool quit(Session& session, int& code) {
+    session.send_text("q");
+    return session.wait_exit(code);
+}
+
+int palette_256(int colour) { return palette_colour_number(static_cast<uint8_t>(colour), ColourDepth::colours256); }
 
 }  // namespace e2e

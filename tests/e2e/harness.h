@@ -1,7 +1,8 @@
 // End-to-end harness: runs a program on a pseudo-terminal whose other end is
 // an in-process terminal (libvterm), sends it keys, and reads back the
 // screen's text, colours and cursor, the program's exit status, its CPU time
-// and the terminal modes it leaves behind.
+// and the terminal modes it leaves behind. Binds the small books the cases
+// run, and starts and quits them.
 #pragma once
 
 #include <sys/types.h>
@@ -136,6 +137,27 @@ private:
 
 // The same terminal modes (what `stty -g` prints).
 bool same_modes(const termios& a, const termios& b);
+
+// The binder, in the build folder's binder/ beside the book program; empty
+// when absent.
+std::string binder_path();
+
+// Writes `manuscript_text` to dir/name.txt and binds it to dir/name; false,
+// with why in `error`, when the binder is absent or the binding fails.
+bool bind_book(const std::string& dir, const std::string& name, const std::string& manuscript_text,
+               std::string& book_path, std::string& error);
+
+// Starts `book` and waits until `ready` shows (the key-help line's "<Q>uit"
+// unless told) and the screen stands still; false, with why in `error`.
+bool start_book(Session& session, const std::string& book, const Options& options, std::string& error,
+                std::string_view ready = "<Q>uit");
+
+// Sends the quit key q and waits for the program to end with `code`; false
+// on time-out.
+bool quit(Session& session, int& code);
+
+// The index in the 256-colour palette that shows PC colour `colour`.
+int palette_256(int colour);
 
 // A private temporary directory, removed with its files by the destructor.
 struct TempDir {

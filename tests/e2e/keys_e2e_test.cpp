@@ -3,61 +3,33 @@
 // quits at once, Esc asks first, keys sent faster than the screen is drawn
 // are all taken in order, and the terminal is given back as it was.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "tests/e2e/book_fixture.h"
 #include "tests/e2e/harness.h"
 
 namespace {
 
 using e2e::Options;
-using e2e::Session;
-
-// The binder sits in the build folder's binder/ beside the book program.
-std::string binder_path() {
-    std::string program = OCTAVO_E2E_PROGRAM;
-    std::string path = program.substr(0, program.rfind('/') + 1) + "binder/octavo-bind";
-    return access(path.c_str(), X_OK) == 0 ? path : "";
-}
 
 const std::string kLeftMark = "\u00ab";  // the shifted-line marker in column 1
 
-class KeyLoopE2e : public testing::Test {
+class KeyLoopE2e : public e2e::BookTest {
 protected:
-    void SetUp() override {
-        binder = binder_path();
-        if (binder.empty()) GTEST_SKIP() << "no octavo-bind in the build folder yet";
-        ASSERT_FALSE(dir.path.empty());
-    }
-
     // Binds a book: an alphabet line, then "Line 2" up to "Line <count>".
     void bind(int count, const std::string& head = "@title Keys\n@colours 5\n") {
-        std::string manuscript = dir.path + "/keys.txt";
-        {
-            std::ofstream out(manuscript);
-            out << head;
-            out << "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\n";
-            for (int i = 2; i <= count; ++i) out << "Line " << i << "\n";
-        }
-        book = dir.path + "/keys";
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execl(binder.c_str(), binder.c_str(), manuscript.c_str(), "-o", book.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "binding failed";
+        std::ostringstream out;
+        out << head;
+        out << "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789\n";
+        for (int i = 2; i <= count; ++i) out << "Line " << i << "\n";
+        bind_book("keys", out.str());
     }
 
     void start() {
-        ASSERT_TRUE(session.start(book, Options())) << session.failure();
-        ASSERT_TRUE(session.wait_for_text("<Q>uit")) << session.screen_text();
-        ASSERT_TRUE(session.wait_settled(200));
+        std::string error;
+        ASSERT_TRUE(e2e::start_book(session, book, Options(), error)) << error;
     }
 
     // Sends a key and waits until row `row` reads `text`.
@@ -88,11 +60,6 @@ protected:
         EXPECT_TRUE(after.fg_default && after.bg_default);
         EXPECT_EQ(session.error_output().find("Sanitizer"), std::string::npos) << session.error_output();
     }
-
-    std::string binder;
-    std::string book;
-    e2e::TempDir dir;
-    Session session;
 };
 
 TEST_F(KeyLoopE2e, PageAndLineKeysMoveTheView) {

@@ -4,28 +4,16 @@
 // in the same colours, a missing program is named, and Ctrl+C ends a
 // long-running program and not the viewer.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/palette.h"
+#include "tests/e2e/book_fixture.h"
 #include "tests/e2e/harness.h"
 
 namespace {
 
 using e2e::Options;
-using e2e::Session;
-
-std::string binder_path() {
-    std::string program = OCTAVO_E2E_PROGRAM;
-    std::string path = program.substr(0, program.rfind('/') + 1) + "binder/octavo-bind";
-    return access(path.c_str(), X_OK) == 0 ? path : "";
-}
-
-int palette(int colour) { return palette_colour_number(static_cast<uint8_t>(colour), ColourDepth::colours256); }
 
 // Page 1 (lines 1-23) holds two program lines, on rows 3 and 5; page 2
 // (lines 23-45) two, a file that is no program and a long sleep; page 3
@@ -49,27 +37,12 @@ std::string manuscript() {
     return m;
 }
 
-class Launcher : public testing::Test {
+class Launcher : public e2e::BookTest {
 protected:
     void SetUp() override {
-        binder = binder_path();
-        if (binder.empty()) GTEST_SKIP() << "no octavo-bind in the build folder yet";
-        ASSERT_FALSE(dir.path.empty());
-        std::string source = dir.path + "/book.txt";
-        {
-            std::ofstream out(source);
-            out << manuscript();
-        }
-        book = dir.path + "/book";
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execl(binder.c_str(), binder.c_str(), source.c_str(), "-o", book.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "binding failed";
+        BookTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        bind_book("book", manuscript());
     }
 
     void start() {
@@ -88,7 +61,7 @@ protected:
     // Every cell of `row` has the background `back`.
     bool row_background(int row, int back) {
         for (int col = 1; col <= 80; ++col)
-            if (session.cell(col, row).bg_index != palette(back)) return false;
+            if (session.cell(col, row).bg_index != e2e::palette_256(back)) return false;
         return true;
     }
 
@@ -107,17 +80,6 @@ protected:
             }
         return s;
     }
-
-    void quit() {
-        session.send_text("q");
-        int code = -1;
-        ASSERT_TRUE(session.wait_exit(code)) << session.screen_text();
-        EXPECT_EQ(code, 0);
-    }
-
-    std::string binder, book;
-    e2e::TempDir dir;
-    Session session;
 };
 
 TEST_F(Launcher, TwoProgramLinesTheBarMovesAndWraps) {
@@ -216,7 +178,7 @@ TEST_F(Launcher, FileThatIsNoProgramCannotExecuteOnABlankScreen) {
         if (row == 10) continue;
         EXPECT_EQ(session.row_text(row), "") << row << "\n" << session.screen_text();
     }
-    EXPECT_EQ(session.cell(22, 10).fg_index, palette(14));  // yellow
+    EXPECT_EQ(session.cell(22, 10).fg_index, e2e::palette_256(14));  // yellow
     session.send_text(" ");
     wait_key_help();
     EXPECT_TRUE(screen() == page) << session.screen_text();

@@ -4,14 +4,12 @@
 // key takes it away; F finds a word whatever its case and paints it, Enter
 // and R repeat, and a failed search shows its notice for a second and a half.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
+#include <sstream>
 #include <string>
 
-#include "platform/palette.h"
+#include "tests/e2e/book_fixture.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -21,75 +19,53 @@ using e2e::Session;
 
 const std::string kMenuPrompt = " Select with arrow keys, Enter to accept, Esc to cancel, Q to quit ";
 
-// The binder sits in the build folder's binder/ beside the book program.
-std::string binder_path() {
-    std::string program = OCTAVO_E2E_PROGRAM;
-    std::string path = program.substr(0, program.rfind('/') + 1) + "binder/octavo-bind";
-    return access(path.c_str(), X_OK) == 0 ? path : "";
-}
-
-int palette(int colour) { return palette_colour_number(static_cast<uint8_t>(colour), ColourDepth::colours256); }
-
 TEST(ManualE2e, OpensOnItsSectionMenu) {
     std::string program = e2e::program_path();
     if (program.empty()) GTEST_SKIP() << "no octavo in the build folder yet";
     Session session;
     ASSERT_TRUE(session.start(program, Options())) << session.failure();
     ASSERT_TRUE(session.wait_for_text(kMenuPrompt)) << session.screen_text();
-    session.send_text("q");
     int code = -1;
-    ASSERT_TRUE(session.wait_exit(code)) << session.screen_text();
+    ASSERT_TRUE(e2e::quit(session, code)) << session.screen_text();
     EXPECT_EQ(code, 0);
 }
 
 // A book of three sections, Alpha (lines 1-30), Beta (31-60) and Gamma
 // (61-90), with "needle" in lines 5, 20 and 40 in three cases.
-class NavigationE2e : public testing::Test {
+class NavigationE2e : public e2e::BookTest {
 protected:
     void SetUp() override {
-        binder = binder_path();
-        if (binder.empty()) GTEST_SKIP() << "no octavo-bind in the build folder yet";
-        ASSERT_FALSE(dir.path.empty());
-        std::string manuscript = dir.path + "/nav.txt";
-        {
-            std::ofstream out(manuscript);
-            out << "@title Navigation\n@banner Test Banner\n@info First information line\n@info Second\n";
-            const char* names[] = {"Alpha", "Beta", "Gamma"};
-            for (int s = 0; s < 3; ++s) {
-                out << "@section " << names[s] << "\n";
-                for (int i = 1; i <= 30; ++i) {
-                    int line = s * 30 + i;
-                    if (line == 5)
-                        out << "a needle here\n";
-                    else if (line == 20)
-                        out << "NEEDLE again\n";
-                    else if (line == 40)
-                        out << "the Needle\n";
-                    else
-                        out << names[s] << " line " << line << "\n";
-                }
+        BookTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::ostringstream out;
+        out << "@title Navigation\n@banner Test Banner\n@info First information line\n@info Second\n";
+        const char* names[] = {"Alpha", "Beta", "Gamma"};
+        for (int s = 0; s < 3; ++s) {
+            out << "@section " << names[s] << "\n";
+            for (int i = 1; i <= 30; ++i) {
+                int line = s * 30 + i;
+                if (line == 5)
+                    out << "a needle here\n";
+                else if (line == 20)
+                    out << "NEEDLE again\n";
+                else if (line == 40)
+                    out << "the Needle\n";
+                else
+                    out << names[s] << " line " << line << "\n";
             }
         }
-        book = dir.path + "/nav";
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execl(binder.c_str(), binder.c_str(), manuscript.c_str(), "-o", book.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "binding failed";
-        ASSERT_TRUE(session.start(book, Options())) << session.failure();
-        ASSERT_TRUE(session.wait_for_text(kMenuPrompt)) << session.screen_text();
-        ASSERT_TRUE(session.wait_settled(200));
+        bind_book("nav", out.str());
+        if (HasFatalFailure()) return;
+        std::string error;
+        ASSERT_TRUE(e2e::start_book(session, book, Options(), error, kMenuPrompt)) << error;
     }
 
     // The entries "Alpha", "Beta", "Gamma" stand at column 39, rows 13-15.
     bool bar_on(int row) {
         return session.wait_until([&] {
             e2e::Cell c = session.cell(39, row);
-            return c.bg_index == palette(3) && session.cell(39, row == 13 ? 14 : 13).bg_index == palette(1);
+            return c.bg_index == e2e::palette_256(3) &&
+                   session.cell(39, row == 13 ? 14 : 13).bg_index == e2e::palette_256(1);
         });
     }
 
@@ -102,24 +78,19 @@ protected:
     bool painted(int row, int from, int to) {
         return session.wait_until([&] {
             for (int col = from; col <= to; ++col)
-                if (session.cell(col, row).bg_index != palette(3)) return false;
-            bool left_clear = from == 1 || session.cell(from - 1, row).bg_index != palette(3);
-            return left_clear && session.cell(to + 1, row).bg_index != palette(3);
+                if (session.cell(col, row).bg_index != e2e::palette_256(3)) return false;
+            bool left_clear = from == 1 || session.cell(from - 1, row).bg_index != e2e::palette_256(3);
+            return left_clear && session.cell(to + 1, row).bg_index != e2e::palette_256(3);
         });
     }
 
+    // Q ends the program with code 0 and the cursor shown.
     void quit() {
-        session.send_text("q");
-        int code = -1;
-        ASSERT_TRUE(session.wait_exit(code)) << session.screen_text();
-        EXPECT_EQ(code, 0);
-        EXPECT_TRUE(session.cursor_visible());
+        BookTest::quit();
+        if (!HasFatalFailure()) {
+            EXPECT_TRUE(session.cursor_visible());
+        }
     }
-
-    std::string binder;
-    std::string book;
-    e2e::TempDir dir;
-    Session session;
 };
 
 TEST_F(NavigationE2e, TheBarFollowsTheKeysAndEnterShowsTheSection) {
@@ -160,11 +131,7 @@ TEST_F(NavigationE2e, TheBarFollowsTheKeysAndEnterShowsTheSection) {
     EXPECT_TRUE(row_is(2, "Gamma line 61"));
     session.send_key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(10)));
     ASSERT_TRUE(session.wait_for_text(kMenuPrompt));
-    session.send_text("q");  // Q in the menu ends the program
-    int code = -1;
-    ASSERT_TRUE(session.wait_exit(code)) << session.screen_text();
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(session.cursor_visible());
+    quit();  // Q in the menu ends the program
 }
 
 TEST_F(NavigationE2e, TheInformationPanelGoesWithAnyKey) {
@@ -179,7 +146,7 @@ TEST_F(NavigationE2e, TheInformationPanelGoesWithAnyKey) {
     EXPECT_EQ(session.cell(29, 8).ch, U'F');
     EXPECT_EQ(session.cell(28, 8).ch, U' ');
     EXPECT_EQ(session.cell(9, 6).ch, U'\u250c');  // the frame's corner
-    EXPECT_EQ(session.cell(20, 12).bg_index, palette(1));
+    EXPECT_EQ(session.cell(20, 12).bg_index, e2e::palette_256(1));
     session.send_key(static_cast<VTermKey>(VTERM_KEY_FUNCTION(1)));
     EXPECT_TRUE(session.wait_until([&] { return session.screen_text() == before; })) << session.screen_text();
     EXPECT_EQ(session.cell(40, 1).bg_index, title_cell.bg_index);

@@ -3,7 +3,6 @@
 // no destination P shows the notice (the bell is counted by the headless
 // tests, the terminal harness does not see it).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -11,18 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/book_fixture.h"
 #include "tests/e2e/harness.h"
 
 namespace {
 
 using e2e::Options;
-using e2e::Session;
-
-std::string binder_path() {
-    std::string program = OCTAVO_E2E_PROGRAM;
-    std::string path = program.substr(0, program.rfind('/') + 1) + "binder/octavo-bind";
-    return access(path.c_str(), X_OK) == 0 ? path : "";
-}
 
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -42,27 +35,12 @@ constexpr const char* kManuscript =
     "[X:prog.exe]program line\n"
     "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n";
 
-class Output : public testing::Test {
+class Output : public e2e::BookTest {
 protected:
     void SetUp() override {
-        binder = binder_path();
-        if (binder.empty()) GTEST_SKIP() << "no octavo-bind in the build folder yet";
-        ASSERT_FALSE(dir.path.empty());
-        std::string manuscript = dir.path + "/book.txt";
-        {
-            std::ofstream out(manuscript);
-            out << kManuscript;
-        }
-        book = dir.path + "/book";
-        pid_t pid = fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            execl(binder.c_str(), binder.c_str(), manuscript.c_str(), "-o", book.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "binding failed";
+        BookTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        bind_book("book", kManuscript);
     }
 
     // Starts the book in the private folder (relative file names land there).
@@ -72,11 +50,10 @@ protected:
         ASSERT_EQ(chdir(dir.path.c_str()), 0);
         Options options;
         options.env = std::move(env);
-        bool started = session.start(book, options);
+        std::string error;
+        bool started = e2e::start_book(session, book, options, error);
         ASSERT_EQ(chdir(here), 0);
-        ASSERT_TRUE(started) << session.failure();
-        ASSERT_TRUE(session.wait_for_text("<Q>uit")) << session.screen_text();
-        ASSERT_TRUE(session.wait_settled(200));
+        ASSERT_TRUE(started) << error;
     }
 
     // Waits for the key-help line to come back after a command.
@@ -85,18 +62,6 @@ protected:
         ASSERT_TRUE(session.wait_for_text(" L: ")) << session.screen_text();
         EXPECT_EQ(session.row_text(25).substr(0, 4), " L: ") << session.screen_text();
     }
-
-    void quit() {
-        session.send_text("q");
-        int code = -1;
-        ASSERT_TRUE(session.wait_exit(code)) << session.screen_text();
-        EXPECT_EQ(code, 0);
-    }
-
-    std::string binder;
-    std::string book;
-    e2e::TempDir dir;
-    Session session;
 };
 
 TEST_F(Output, SendToFileWritesTheExactFile) {

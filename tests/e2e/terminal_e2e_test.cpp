@@ -6,7 +6,6 @@
 #include <functional>
 #include <string>
 
-#include "platform/palette.h"
 #include "tests/e2e/harness.h"
 
 namespace {
@@ -59,17 +58,17 @@ TEST_F(Probe, ColoursFollowThePcPaletteWithBrightBackgrounds) {
     for (int c = 0; c < 16; ++c) {
         Cell fore = session.cell(1 + 2 * c, 8);
         Cell back = session.cell(1 + 2 * c, 9);
-        int expected = palette_colour_number(static_cast<uint8_t>(c), ColourDepth::colours256);
+        int expected = e2e::palette_256(c);
         EXPECT_EQ(fore.fg_index, expected) << "foreground " << c;
         EXPECT_EQ(back.bg_index, expected) << "background " << c;
         EXPECT_FALSE(back.blink) << c;
     }
     Cell title = session.cell(1, 1);  // 1Fh: white on blue
-    EXPECT_EQ(title.fg_index, palette_colour_number(15, ColourDepth::colours256));
-    EXPECT_EQ(title.bg_index, palette_colour_number(1, ColourDepth::colours256));
+    EXPECT_EQ(title.fg_index, e2e::palette_256(15));
+    EXPECT_EQ(title.bg_index, e2e::palette_256(1));
     Cell plain = session.cell(30, 1);  // 07h
-    EXPECT_EQ(plain.fg_index, palette_colour_number(7, ColourDepth::colours256));
-    EXPECT_EQ(plain.bg_index, palette_colour_number(0, ColourDepth::colours256));
+    EXPECT_EQ(plain.fg_index, e2e::palette_256(7));
+    EXPECT_EQ(plain.bg_index, e2e::palette_256(0));
 }
 
 TEST_F(Probe, BlinkingOnGivesBlinkAndDarkBackgrounds) {
@@ -78,7 +77,7 @@ TEST_F(Probe, BlinkingOnGivesBlinkAndDarkBackgrounds) {
     start(options);
     Cell back = session.cell(1 + 2 * 12, 9);  // C0h: blinking, red background
     EXPECT_TRUE(back.blink);
-    EXPECT_EQ(back.bg_index, palette_colour_number(4, ColourDepth::colours256));
+    EXPECT_EQ(back.bg_index, e2e::palette_256(4));
 }
 
 TEST_F(Probe, EightColourTerminalUsesBoldForBrightForegrounds) {
