@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The Unicode character the display shows for a byte (00h and FFh show blank).
 char32_t cp437_to_unicode(uint8_t byte);
@@ -14,3 +15,6 @@ bool cp437_from_unicode(char32_t ch, uint8_t& byte);
 
 // A printable ASCII character that looks most like the byte's glyph.
 char cp437_to_ascii(uint8_t byte);
+
+// Appends the UTF-8 form of a Unicode character to `out`.
+void append_utf8(std::string& out, char32_t ch);

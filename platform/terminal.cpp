@@ -55,19 +55,6 @@ AdapterType chosen_adapter(AdapterType suited) {
     dos_terminate(1);
 }
 
-void put_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The console's last words (a refused colour number, "^C") stay on the
 // host's screen after the alternate screen is left.
 void leave_transcript() {
@@ -81,7 +68,7 @@ void leave_transcript() {
         if (c == '\n' || c == 8) {
             out += static_cast<char>(c);
         } else if (unicode) {
-            put_utf8(out, cp437_to_unicode(c));
+            append_utf8(out, cp437_to_unicode(c));
         } else {
             out += cp437_to_ascii(c);
         }
