@@ -2,8 +2,6 @@
 // (a 16,800-line book of each text found on this machine), and how long a
 // whole bind of a full-size book takes. Texts that are not installed are
 // skipped with a note. Prints one line per measurement.
-#include <zlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <unordered_map>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/prose_file.h"
 #include "binder/binder.h"
 #include "binder/encode.h"
 #include "platform/cp437.h"
@@ -26,16 +25,6 @@ struct ProseText {
     std::vector<std::string> paths;
     std::vector<std::pair<std::size_t, std::size_t>> ranges;
 };
-
-bool read_gz(const std::string& path, std::string& out) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    int n = 0;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    gzclose(f);
-    return n == 0;
-}
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;

@@ -5,8 +5,6 @@
 // and a Boyer-Moore-Horspool searcher. Prints both times and their ratio
 // for an eight-letter word, which must stay at most 3, then for shorter
 // and longer words, and how soon a typed-ahead Esc stops a search.
-#include <zlib.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/prose_file.h"
 #include "binder/binder.h"
 #include "platform/console.h"
 #include "platform/headless.h"
@@ -30,16 +29,6 @@ namespace {
 
 constexpr uint16_t kEsc = 0x011B;  // the Esc key word: scan code 01h, character 1Bh
 constexpr int kTurns = 8;
-
-bool read_gz(const std::string& path, std::string& out) {
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    int n = 0;
-    while ((n = gzread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    gzclose(f);
-    return n == 0;
-}
 
 // The words of the prose, as printable ASCII (anything else becomes '?').
 std::vector<std::string> words_of(const std::string& text) {
