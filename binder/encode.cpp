@@ -61,48 +61,6 @@ std::size_t literal_prefix(std::string_view text) {
     return 0;
 }
 
-// Cheapest stored sizes of a line for a table, without the CR.
-void line_costs(std::string_view text, const FragmentTrie& trie, int skip,
-                std::vector<uint32_t>& forward, std::vector<uint32_t>& backward) {
-    const std::size_t n = text.size();
-    const std::size_t k = literal_prefix(text);
-    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    forward.assign(n + 1, kInfiniteCost);
-    backward.assign(n + 1, kInfiniteCost);
-    forward[0] = 0;
-    backward[n] = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (forward[i] == kInfiniteCost) continue;
-        if (literal_byte_ok(s[i], i)) forward[i + 1] = std::min(forward[i + 1], forward[i] + 1);
-        if (i < k) continue;
-        std::size_t node = 0;
-        for (std::size_t j = i; j < n && j < i + 6; ++j) {
-            int16_t next = trie.nodes[node].child[s[j]];
-            if (next < 0) break;
-            node = static_cast<std::size_t>(next);
-            int f = trie.nodes[node].fragment;
-            if (f != kNoFragment && f != skip)
-                forward[j + 1] = std::min(forward[j + 1], forward[i] + 1);
-        }
-    }
-    for (std::size_t i = n; i-- > 0;) {
-        uint32_t best = kInfiniteCost;
-        if (literal_byte_ok(s[i], i) && backward[i + 1] != kInfiniteCost) best = backward[i + 1] + 1;
-        if (i >= k) {
-            std::size_t node = 0;
-            for (std::size_t j = i; j < n && j < i + 6; ++j) {
-                int16_t next = trie.nodes[node].child[s[j]];
-                if (next < 0) break;
-                node = static_cast<std::size_t>(next);
-                int f = trie.nodes[node].fragment;
-                if (f != kNoFragment && f != skip && backward[j + 1] != kInfiniteCost)
-                    best = std::min(best, backward[j + 1] + 1);
-            }
-        }
-        backward[i] = best;
-    }
-}
-
 // The cheapest stored size of a line, leaving out table entry `skip`.
 uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip,
                    std::vector<uint32_t>& forward) {
@@ -126,6 +84,35 @@ uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip,
         }
     }
     return std::min<uint32_t>(forward[n], static_cast<uint32_t>(n + 1));
+}
+
+// Cheapest stored sizes of a line for a table, without the CR: forward[i]
+// for its first i bytes (as line_cost fills it), backward[i] for the rest
+// from byte i on.
+void line_costs(std::string_view text, const FragmentTrie& trie, int skip,
+                std::vector<uint32_t>& forward, std::vector<uint32_t>& backward) {
+    line_cost(text, trie, skip, forward);
+    const std::size_t n = text.size();
+    const std::size_t k = literal_prefix(text);
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    backward.assign(n + 1, kInfiniteCost);
+    backward[n] = 0;
+    for (std::size_t i = n; i-- > 0;) {
+        uint32_t best = kInfiniteCost;
+        if (literal_byte_ok(s[i], i) && backward[i + 1] != kInfiniteCost) best = backward[i + 1] + 1;
+        if (i >= k) {
+            std::size_t node = 0;
+            for (std::size_t j = i; j < n && j < i + 6; ++j) {
+                int16_t next = trie.nodes[node].child[s[j]];
+                if (next < 0) break;
+                node = static_cast<std::size_t>(next);
+                int f = trie.nodes[node].fragment;
+                if (f != kNoFragment && f != skip && backward[j + 1] != kInfiniteCost)
+                    best = std::min(best, backward[j + 1] + 1);
+            }
+        }
+        backward[i] = best;
+    }
 }
 
 // The stored form of a line for the table behind `trie`.
