@@ -19,7 +19,7 @@ static bool read_at(std::string_view file, std::size_t offset, T& value) {
 // its .octavo.book section; false when the file is not such a program.
 bool find_book_section(std::string_view file, std::size_t& offset, std::size_t& size) {
     static const char kName[] = ".octavo.book";
-    if (file.size() < 64 || file.substr(0, 4) != "\x7F" "ELF" || file[4] != 2 || file[5] != 1) return false;
+    if (file.size() < 64 || file.substr(0, 4) != "\177ELF" || file[4] != 2 || file[5] != 1) return false;
     uint64_t shoff = 0;
     uint16_t shentsize = 0, shnum = 0, shstrndx = 0;
     if (!read_at(file, 0x28, shoff) || !read_at(file, 0x3A, shentsize) || !read_at(file, 0x3C, shnum) ||
