@@ -4,10 +4,10 @@
 // skipped with a note. Prints one line per measurement.
 #include <algorithm>
 #include <chrono>
-#include <unordered_map>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "bench/prose_file.h"
@@ -48,19 +48,42 @@ std::string to_cp437(const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         uint32_t cp = c;
         std::size_t n = 1;
-        if (c >= 0xF0) { cp = c & 0x07; n = 4; }
-        else if (c >= 0xE0) { cp = c & 0x0F; n = 3; }
-        else if (c >= 0xC0) { cp = c & 0x1F; n = 2; }
+        if (c >= 0xF0) {
+            cp = c & 0x07;
+            n = 4;
+        } else if (c >= 0xE0) {
+            cp = c & 0x0F;
+            n = 3;
+        } else if (c >= 0xC0) {
+            cp = c & 0x1F;
+            n = 2;
+        }
         for (std::size_t k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (s[i + k] & 0x3F);
         i += n;
-        if (cp == '\t' || (cp >= 0x20 && cp < 0x7F)) { out.push_back(static_cast<char>(cp)); continue; }
+        if (cp == '\t' || (cp >= 0x20 && cp < 0x7F)) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
         switch (cp) {
-            case 0x2018: case 0x2019: out.push_back('\''); continue;
-            case 0x201C: case 0x201D: out.push_back('"'); continue;
-            case 0x2013: out.push_back('-'); continue;
-            case 0x2014: out += "--"; continue;
-            case 0x2026: out += "..."; continue;
-            default: break;
+            case 0x2018:
+            case 0x2019:
+                out.push_back('\'');
+                continue;
+            case 0x201C:
+            case 0x201D:
+                out.push_back('"');
+                continue;
+            case 0x2013:
+                out.push_back('-');
+                continue;
+            case 0x2014:
+                out += "--";
+                continue;
+            case 0x2026:
+                out += "...";
+                continue;
+            default:
+                break;
         }
         uint8_t b = 0;
         bool ok = cp >= 0x80 && cp437_from_unicode(static_cast<char32_t>(cp), b) && b >= 0x80;
@@ -163,12 +186,18 @@ std::string as_manuscript(const std::vector<std::string>& lines) {
         if (!line.empty() && line[0] == '@') out += '@';
         for (char ch : line) {
             uint8_t b = static_cast<uint8_t>(ch);
-            if (b == '{') out += "{{";
-            else if (b == '\t' || (b >= 0x20 && b < 0x7F)) out.push_back(ch);
+            if (b == '{')
+                out += "{{";
+            else if (b == '\t' || (b >= 0x20 && b < 0x7F))
+                out.push_back(ch);
             else {
                 char32_t cp = cp437_to_unicode(b);
-                if (cp < 0x800) { out.push_back(static_cast<char>(0xC0 | (cp >> 6))); }
-                else { out.push_back(static_cast<char>(0xE0 | (cp >> 12))); out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F))); }
+                if (cp < 0x800) {
+                    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+                } else {
+                    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+                    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+                }
                 out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
             }
         }
@@ -181,8 +210,8 @@ std::string as_manuscript(const std::vector<std::string>& lines) {
 
 int main() {
     std::vector<std::string> vim_manual;
-    for (int n : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30,
-                  31, 32, 40, 41, 42, 43, 44, 45, 50, 51, 52, 90}) {
+    for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 20, 21, 22, 23, 24, 25,
+                  26, 27, 28, 29, 30, 31, 32, 40, 41, 42, 43, 44, 45, 50, 51, 52, 90}) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "/usr/share/vim/vim90/doc/usr_%02d.txt", n);
         vim_manual.push_back(buf);
@@ -193,11 +222,11 @@ int main() {
         {"Jargon File", "jargon-text", {"/usr/share/doc/jargon-text/jargon.txt.gz"}, {{275, 2114}, {6793, 0}}},
         {"Vim user manual", "vim-runtime", vim_manual, {}},
         // Quotations and short prose; the "%" lines between them stay.
-        {"Fortunes", "fortunes",
-         {"/usr/share/games/fortunes/people", "/usr/share/games/fortunes/work",
-          "/usr/share/games/fortunes/science", "/usr/share/games/fortunes/wisdom",
-          "/usr/share/games/fortunes/politics", "/usr/share/games/fortunes/men-women",
-          "/usr/share/games/fortunes/law", "/usr/share/games/fortunes/education",
+        {"Fortunes",
+         "fortunes",
+         {"/usr/share/games/fortunes/people", "/usr/share/games/fortunes/work", "/usr/share/games/fortunes/science",
+          "/usr/share/games/fortunes/wisdom", "/usr/share/games/fortunes/politics",
+          "/usr/share/games/fortunes/men-women", "/usr/share/games/fortunes/law", "/usr/share/games/fortunes/education",
           "/usr/share/games/fortunes/literature"},
          {}},
     };
@@ -222,11 +251,12 @@ int main() {
             stored += encoded.stored[i].size() + 1;
         }
         const std::size_t greedy = greedy_table_size(lines);
-        std::printf("%-16s %7zu KB of text; first %zu lines: %zu plain bytes, %zu stored, ratio %.1f%% "
-                    "(encoded in %.2f s; a frequency-greedy table: %.1f%%)\n",
-                    t.name, bytes / 1024, lines.size(), plain, stored,
-                    100.0 * static_cast<double>(stored) / static_cast<double>(plain), took,
-                    100.0 * static_cast<double>(greedy) / static_cast<double>(plain));
+        std::printf(
+            "%-16s %7zu KB of text; first %zu lines: %zu plain bytes, %zu stored, ratio %.1f%% "
+            "(encoded in %.2f s; a frequency-greedy table: %.1f%%)\n",
+            t.name, bytes / 1024, lines.size(), plain, stored,
+            100.0 * static_cast<double>(stored) / static_cast<double>(plain), took,
+            100.0 * static_cast<double>(greedy) / static_cast<double>(plain));
         ++measured;
         if (lines.size() > longest.size()) longest = lines;
     }

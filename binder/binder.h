@@ -90,8 +90,7 @@ bool find_book_section(std::string_view program, std::size_t& offset, std::size_
 
 // A copy of the viewer program `program` with `image` in its book section;
 // false with a message when the program has no section of the right size.
-bool make_book_program(std::string_view program, const BookImage& image, std::string& out,
-                       std::string& error);
+bool make_book_program(std::string_view program, const BookImage& image, std::string& out, std::string& error);
 
 // The book image held by a bound program; false with a message when the
 // file is not one.
@@ -102,5 +101,4 @@ bool read_whole_file(const std::string& path, std::string& out, std::string& err
 
 // Writes a file through a private temporary file renamed into place, so
 // that nothing is left behind on failure; `mode` is its permission bits.
-bool write_file_safely(const std::string& path, std::string_view bytes, unsigned mode,
-                       std::string& error);
+bool write_file_safely(const std::string& path, std::string_view bytes, unsigned mode, std::string& error);

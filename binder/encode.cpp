@@ -1,7 +1,8 @@
+#include "binder/encode.h"
+
 #include <algorithm>
 
 #include "binder/binder.h"
-#include "binder/encode.h"
 
 /*
  * The line encoder: an optimal parse of each line over the fragment table
@@ -26,16 +27,23 @@ void trie_build(FragmentTrie& trie, const std::vector<std::string>& fragments) {
             }
             node = static_cast<std::size_t>(trie.nodes[node].child[c]);
         }
-        if (trie.nodes[node].fragment == kNoFragment)
-            trie.nodes[node].fragment = static_cast<int16_t>(f);
+        if (trie.nodes[node].fragment == kNoFragment) trie.nodes[node].fragment = static_cast<int16_t>(f);
     }
 }
 
 // True for a byte that means the same inside a fragment as in a line.
 bool fragment_byte_ok(uint8_t b) {
     switch (b) {
-        case 0x03: case 0x04: case 0x05: case 0x06: case 0x10: case 0x11:  // attribute switches
-        case 0x09: case 0x0C: case 0x0D: case 0x7E:  // tab, form feed, CR, "~"
+        case 0x03:
+        case 0x04:
+        case 0x05:
+        case 0x06:
+        case 0x10:
+        case 0x11:  // attribute switches
+        case 0x09:
+        case 0x0C:
+        case 0x0D:
+        case 0x7E:  // tab, form feed, CR, "~"
             return false;
         default:
             return true;
@@ -45,7 +53,7 @@ bool fragment_byte_ok(uint8_t b) {
 // True for a byte that an encoded line without the plain marker can hold
 // as itself at position `pos`.
 bool literal_byte_ok(uint8_t b, std::size_t pos) {
-    if (b >= 127 && b <= 254) return false;  // would be read as a fragment code
+    if (b >= 127 && b <= 254) return false;   // would be read as a fragment code
     if (pos == 0 && b == 0x01) return false;  // would be read as the plain marker
     return b != 0x0D;
 }
@@ -62,8 +70,7 @@ std::size_t literal_prefix(std::string_view text) {
 }
 
 // The cheapest stored size of a line, leaving out table entry `skip`.
-uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip,
-                   std::vector<uint32_t>& forward) {
+uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& forward) {
     const std::size_t n = text.size();
     const std::size_t k = literal_prefix(text);
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
@@ -89,8 +96,8 @@ uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip,
 // Cheapest stored sizes of a line for a table, without the CR: forward[i]
 // for its first i bytes (as line_cost fills it), backward[i] for the rest
 // from byte i on.
-void line_costs(std::string_view text, const FragmentTrie& trie, int skip,
-                std::vector<uint32_t>& forward, std::vector<uint32_t>& backward) {
+void line_costs(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& forward,
+                std::vector<uint32_t>& backward) {
     line_cost(text, trie, skip, forward);
     const std::size_t n = text.size();
     const std::size_t k = literal_prefix(text);
@@ -116,16 +123,15 @@ void line_costs(std::string_view text, const FragmentTrie& trie, int skip,
 }
 
 // The stored form of a line for the table behind `trie`.
-std::string encode_with_trie(std::string_view text, const FragmentTrie& trie,
-                             std::vector<uint32_t>* uses) {
+std::string encode_with_trie(std::string_view text, const FragmentTrie& trie, std::vector<uint32_t>* uses) {
     std::vector<uint32_t> forward, backward;
     line_costs(text, trie, kNoFragment, forward, backward);
     return encode_from_costs(text, trie, backward, uses);
 }
 
 // The stored form of a line from its backward costs (see line_costs).
-std::string encode_from_costs(std::string_view text, const FragmentTrie& trie,
-                              const std::vector<uint32_t>& backward, std::vector<uint32_t>* uses) {
+std::string encode_from_costs(std::string_view text, const FragmentTrie& trie, const std::vector<uint32_t>& backward,
+                              std::vector<uint32_t>* uses) {
     const std::size_t n = text.size();
     const std::size_t k = literal_prefix(text);
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());

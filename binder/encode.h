@@ -38,22 +38,20 @@ std::size_t literal_prefix(std::string_view text);
 // Cheapest stored sizes of a line for a table, without the CR: forward[i]
 // for text[0, i), backward[i] for text[i, n). Both kInfiniteCost where no
 // encoding exists. `skip` is a table entry to leave out, or kNoFragment.
-void line_costs(std::string_view text, const FragmentTrie& trie, int skip,
-                std::vector<uint32_t>& forward, std::vector<uint32_t>& backward);
+void line_costs(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& forward,
+                std::vector<uint32_t>& backward);
 
 // The cheapest stored size of a line without the CR (plain marker
 // included when that is cheaper), leaving out table entry `skip`.
-uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip,
-                   std::vector<uint32_t>& scratch);
+uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& scratch);
 
 // The stored form of a line for the table behind `trie`; counts the uses of
 // each entry into `uses` when it is not null.
-std::string encode_with_trie(std::string_view text, const FragmentTrie& trie,
-                             std::vector<uint32_t>* uses);
+std::string encode_with_trie(std::string_view text, const FragmentTrie& trie, std::vector<uint32_t>* uses);
 
 // The stored form of a line from its backward costs (see line_costs).
-std::string encode_from_costs(std::string_view text, const FragmentTrie& trie,
-                              const std::vector<uint32_t>& backward, std::vector<uint32_t>* uses);
+std::string encode_from_costs(std::string_view text, const FragmentTrie& trie, const std::vector<uint32_t>& backward,
+                              std::vector<uint32_t>* uses);
 
 // Chooses at most 128 fragments for the lines.
 std::vector<std::string> choose_fragments(const std::vector<std::string>& lines);

@@ -1,8 +1,9 @@
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "binder/binder.h"
 
@@ -37,8 +38,7 @@ bool read_whole_file(const std::string& path, std::string& out, std::string& err
 }
 
 // Writes a file through a private temporary file renamed into place.
-bool write_file_safely(const std::string& path, std::string_view bytes, unsigned mode,
-                       std::string& error) {
+bool write_file_safely(const std::string& path, std::string_view bytes, unsigned mode, std::string& error) {
     std::string temp = path + ".XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -50,8 +50,10 @@ bool write_file_safely(const std::string& path, std::string_view bytes, unsigned
     while (ok && done < bytes.size()) {
         ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n < 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
     mode_t mask = umask(0);
     umask(mask);

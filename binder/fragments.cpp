@@ -18,8 +18,7 @@
 
 static constexpr std::size_t kMaxFragmentLength = 6;
 static constexpr std::size_t kCandidateLimit = 24000;
-static const std::size_t kSchedule[] = {16, 16, 16, 16, 16, 16, 16, 16, 8, 8, 4, 4,
-                                        4, 2, 2, 2, 2, 1, 1, 1, 1, 1};
+static const std::size_t kSchedule[] = {16, 16, 16, 16, 16, 16, 16, 16, 8, 8, 4, 4, 4, 2, 2, 2, 2, 1, 1, 1, 1, 1};
 
 // Open-addressing map from a packed substring to a 32-bit value.
 struct KeyMap {
@@ -163,8 +162,7 @@ static OccurrenceIndex index_occurrences(const std::vector<std::string>& lines, 
         if (line.size() > 255) continue;  // longer lines are refused before this
         for_each_substring(line, [&](std::size_t i, std::size_t len, uint64_t key) {
             uint32_t c = keymap_find(index, key, UINT32_MAX);
-            if (c != UINT32_MAX)
-                occ.all.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(len), c});
+            if (c != UINT32_MAX) occ.all.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(len), c});
         });
     }
     occ.line_start.push_back(occ.all.size());
@@ -247,8 +245,7 @@ std::vector<std::string> choose_fragments(const std::vector<std::string>& lines)
     if (candidates.empty()) return {};
     KeyMap index;
     keymap_init(index, candidates.size());
-    for (std::size_t c = 0; c < candidates.size(); ++c)
-        keymap_at(index, candidates[c]) = static_cast<uint32_t>(c);
+    for (std::size_t c = 0; c < candidates.size(); ++c) keymap_at(index, candidates[c]) = static_cast<uint32_t>(c);
     const OccurrenceIndex occ = index_occurrences(lines, index);
 
     std::vector<uint32_t> table;
@@ -282,9 +279,8 @@ std::vector<std::string> choose_fragments(const std::vector<std::string>& lines)
         std::vector<std::size_t> weakest;
         for (std::size_t e = 0; e < table.size(); ++e)
             if (entered[e] + 1 < round + 1) weakest.push_back(e);
-        std::stable_sort(weakest.begin(), weakest.end(), [&](std::size_t a, std::size_t b) {
-            return r.entry_loss[a] < r.entry_loss[b];
-        });
+        std::stable_sort(weakest.begin(), weakest.end(),
+                         [&](std::size_t a, std::size_t b) { return r.entry_loss[a] < r.entry_loss[b]; });
 
         std::vector<std::string> added;
         std::size_t next_weak = 0;

@@ -54,8 +54,8 @@ static void write_fragments(const std::vector<std::string>& fragments, FragmentE
 
 // Packs a parsed manuscript into `out`; false with a message when the
 // lines do not fit the six areas.
-bool build_image(const Manuscript& m, std::string_view file_name, BookImage& out,
-                 std::vector<std::string>& errors, BindStats* stats) {
+bool build_image(const Manuscript& m, std::string_view file_name, BookImage& out, std::vector<std::string>& errors,
+                 BindStats* stats) {
     std::vector<std::string> texts;
     texts.reserve(m.lines.size());
     for (const ManuscriptLine& line : m.lines) texts.push_back(line.text);
@@ -84,8 +84,8 @@ bool build_image(const Manuscript& m, std::string_view file_name, BookImage& out
             std::size_t left = 0;
             for (std::size_t j = i; j < encoded.stored.size(); ++j) left += encoded.stored[j].size() + 1;
             errors.push_back(std::string(file_name) + ":" + std::to_string(m.lines[i].source_line) +
-                             ":1: error: the book does not fit the six areas: " +
-                             std::to_string(left) + " bytes of lines from here on are left over");
+                             ":1: error: the book does not fit the six areas: " + std::to_string(left) +
+                             " bytes of lines from here on are left over");
             return false;
         }
         h.line_offsets[i] = static_cast<uint16_t>(offset);
@@ -119,7 +119,8 @@ std::string format_stats(const BindStats& s) {
     out += buf;
     std::snprintf(buf, sizeof buf, "plain bytes:   %zu\nstored bytes:  %zu\n", s.plain_bytes, s.stored_bytes);
     out += buf;
-    double ratio = s.plain_bytes ? 100.0 * static_cast<double>(s.stored_bytes) / static_cast<double>(s.plain_bytes) : 0.0;
+    double ratio =
+        s.plain_bytes ? 100.0 * static_cast<double>(s.stored_bytes) / static_cast<double>(s.plain_bytes) : 0.0;
     std::snprintf(buf, sizeof buf, "ratio:         %.1f%%\nfragments:     %zu\n", ratio, s.fragments_used);
     out += buf;
     for (std::size_t k = 0; k < kAreaCount; ++k) {

@@ -36,8 +36,7 @@ struct Reader {
 
 static void report(Reader& r, std::size_t column, const std::string& message);
 static bool decode_utf8(std::string_view s, std::size_t& i, uint32_t& cp);
-static bool convert_text(Reader& r, std::string_view s, std::size_t column0, bool line_escapes,
-                         std::string& out);
+static bool convert_text(Reader& r, std::string_view s, std::size_t column0, bool line_escapes, std::string& out);
 static void read_directive(Reader& r, std::string_view line);
 static void read_text_line(Reader& r, std::string_view line);
 
@@ -46,8 +45,7 @@ static void report(Reader& r, std::size_t column, const std::string& message) {
     if (r.error_count > kMaxErrors) return;
     std::string m(r.file_name);
     m += ":" + std::to_string(r.line_number) + ":" + std::to_string(column) + ": error: ";
-    m += r.error_count == kMaxErrors ? std::string("too many errors; the rest are not shown")
-                                     : message;
+    m += r.error_count == kMaxErrors ? std::string("too many errors; the rest are not shown") : message;
     r.errors->push_back(m);
 }
 
@@ -62,11 +60,17 @@ static bool decode_utf8(std::string_view s, std::size_t& i, uint32_t& cp) {
         ++i;
         return true;
     } else if ((c & 0xE0) == 0xC0) {
-        n = 1; cp = c & 0x1F; min = 0x80;
+        n = 1;
+        cp = c & 0x1F;
+        min = 0x80;
     } else if ((c & 0xF0) == 0xE0) {
-        n = 2; cp = c & 0x0F; min = 0x800;
+        n = 2;
+        cp = c & 0x0F;
+        min = 0x800;
     } else if ((c & 0xF8) == 0xF0) {
-        n = 3; cp = c & 0x07; min = 0x10000;
+        n = 3;
+        cp = c & 0x07;
+        min = 0x10000;
     } else {
         ++i;
         return false;
@@ -110,8 +114,8 @@ static int hex_digit(char c) {
 // attribute switches, tab, form feed and carriage return. A glyph of one of
 // them is refused in a text line; the escapes or a tab stand for them.
 static bool has_line_meaning(int b) {
-    return b == 0x03 || b == 0x04 || b == 0x05 || b == 0x06 || b == 0x09 || b == 0x0C ||
-           b == 0x0D || b == 0x10 || b == 0x11;
+    return b == 0x03 || b == 0x04 || b == 0x05 || b == 0x06 || b == 0x09 || b == 0x0C || b == 0x0D || b == 0x10 ||
+           b == 0x11;
 }
 
 struct LineEscape {
@@ -120,16 +124,15 @@ struct LineEscape {
 };
 
 static const LineEscape kLineEscapes[] = {
-    {"b", 0x06}, {"/b", 0x05},  // bold highlight on, off
-    {"i", 0x10}, {"/i", 0x11},  // italic highlight on, off
-    {"u", 0x03}, {"/u", 0x04},  // underline highlight on, off
-    {"ff", 0x0C},               // page-break mark (form feed)
+    {"b", 0x06},  {"/b", 0x05},  // bold highlight on, off
+    {"i", 0x10},  {"/i", 0x11},  // italic highlight on, off
+    {"u", 0x03},  {"/u", 0x04},  // underline highlight on, off
+    {"ff", 0x0C},                // page-break mark (form feed)
 };
 
 // Turns manuscript text into code page 437 bytes. Text lines know every
 // escape; directive texts only {{ and {xHH}. `column0` is the column of s[0].
-static bool convert_text(Reader& r, std::string_view s, std::size_t column0, bool line_escapes,
-                         std::string& out) {
+static bool convert_text(Reader& r, std::string_view s, std::size_t column0, bool line_escapes, std::string& out) {
     bool ok = true;
     std::size_t i = 0;
     std::size_t column = column0;
@@ -193,8 +196,8 @@ static bool convert_text(Reader& r, std::string_view s, std::size_t column0, boo
         }
         if (cp < 0x20 || cp == 0x7F) {
             report(r, column,
-                   "control character " + code_point_name(cp) + "; write its glyph or {x" +
-                       hex_byte(cp).substr(0, 2) + "}");
+                   "control character " + code_point_name(cp) + "; write its glyph or {x" + hex_byte(cp).substr(0, 2) +
+                       "}");
             ok = false;
         } else {
             uint8_t byte = 0;
@@ -227,14 +230,14 @@ static bool parse_number(std::string_view s, unsigned& value) {
 }
 
 // A directive's text, converted and checked against its capacity.
-static bool directive_text(Reader& r, std::string_view arg, std::size_t column, std::size_t max,
-                           const char* what, std::string& out) {
+static bool directive_text(Reader& r, std::string_view arg, std::size_t column, std::size_t max, const char* what,
+                           std::string& out) {
     out.clear();
     if (!convert_text(r, arg, column, false, out)) return false;
     if (out.size() > max) {
         report(r, column,
-                what + std::string(" has ") + std::to_string(out.size()) +
-                    " characters; at most " + std::to_string(max) + " fit");
+               what + std::string(" has ") + std::to_string(out.size()) + " characters; at most " +
+                   std::to_string(max) + " fit");
         return false;
     }
     return true;
@@ -275,7 +278,7 @@ static void read_directive(Reader& r, std::string_view line) {
         return;
     }
 
-    static const char* const kSettings[] = {"title", "banner", "info",   "colours",
+    static const char* const kSettings[] = {"title",  "banner",     "info",   "colours",
                                             "margin", "menu-style", "output", "encode"};
     bool is_setting = false;
     for (const char* s : kSettings) is_setting = is_setting || name == s;
@@ -291,8 +294,7 @@ static void read_directive(Reader& r, std::string_view line) {
     std::string text;
     unsigned n = 0;
     if (name == "title") {
-        if (once(r, kTitle, name) && directive_text(r, arg, arg_column, kTitleMax, "title", text))
-            m.title = text;
+        if (once(r, kTitle, name) && directive_text(r, arg, arg_column, kTitleMax, "title", text)) m.title = text;
     } else if (name == "banner") {
         if (m.banners.size() >= kMaxBanners)
             report(r, 1, "too many banner lines; at most 3");
@@ -353,8 +355,7 @@ static void read_text_line(Reader& r, std::string_view line) {
         for (char c : out.text)
             if (c == '\t') width += 7;
         if (width > kMaxLineWidth) {
-            report(r, 1,
-                   "line expands to " + std::to_string(width) + " characters; at most 255 fit");
+            report(r, 1, "line expands to " + std::to_string(width) + " characters; at most 255 fit");
             ok = false;
         }
         if (out.text.compare(0, 3, "[X:") == 0 && out.text.find(']') == std::string::npos) {

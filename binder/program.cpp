@@ -22,8 +22,7 @@ static bool locate(std::string_view program, std::size_t& offset, std::string& e
 }
 
 // A copy of the viewer program with `image` in its book section.
-bool make_book_program(std::string_view program, const BookImage& image, std::string& out,
-                       std::string& error) {
+bool make_book_program(std::string_view program, const BookImage& image, std::string& out, std::string& error) {
     std::size_t offset = 0;
     if (!locate(program, offset, error)) return false;
     out.assign(program);

@@ -37,15 +37,32 @@ static void append_hex_escape(std::string& out, uint8_t b) {
 static void append_byte(std::string& out, uint8_t b, bool in_line) {
     if (in_line) {
         switch (b) {
-            case 0x06: out += "{b}"; return;
-            case 0x05: out += "{/b}"; return;
-            case 0x10: out += "{i}"; return;
-            case 0x11: out += "{/i}"; return;
-            case 0x03: out += "{u}"; return;
-            case 0x04: out += "{/u}"; return;
-            case 0x0C: out += "{ff}"; return;
-            case 0x09: out += "\t"; return;
-            default: break;
+            case 0x06:
+                out += "{b}";
+                return;
+            case 0x05:
+                out += "{/b}";
+                return;
+            case 0x10:
+                out += "{i}";
+                return;
+            case 0x11:
+                out += "{/i}";
+                return;
+            case 0x03:
+                out += "{u}";
+                return;
+            case 0x04:
+                out += "{/u}";
+                return;
+            case 0x0C:
+                out += "{ff}";
+                return;
+            case 0x09:
+                out += "\t";
+                return;
+            default:
+                break;
         }
     }
     if (b == '{') {

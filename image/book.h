@@ -38,28 +38,28 @@ constexpr bool is_attribute_switch(uint8_t c) { return is_highlight_on(c) || is_
 // host order on every machine this runs on.
 #pragma pack(push, 1)
 struct BookHeader {
-    uint8_t unused;                          // 0000h
-    uint8_t left_margin;                     // 0001h
-    uint8_t colour_scheme;                   // 0002h
-    PString<30> title;                       // 0003h
-    uint8_t banner_count;                    // 0022h
-    PString<40> banner_lines[3];             // 0023h
-    uint8_t menu_style;                      // 009Eh
-    uint8_t section_count;                   // 009Fh
-    PString<40> section_titles[56];          // 00A0h, title i at index i - 1
-    uint16_t area_last_line[7];              // 0998h, area k at index k - 1
-    uint16_t line_count;                     // 09A6h
-    uint16_t line_offsets[kMaxLines];        // 09A8h, line N at index N - 1
-    uint8_t section_start_count;             // 8CE8h
+    uint8_t unused;                              // 0000h
+    uint8_t left_margin;                         // 0001h
+    uint8_t colour_scheme;                       // 0002h
+    PString<30> title;                           // 0003h
+    uint8_t banner_count;                        // 0022h
+    PString<40> banner_lines[3];                 // 0023h
+    uint8_t menu_style;                          // 009Eh
+    uint8_t section_count;                       // 009Fh
+    PString<40> section_titles[56];              // 00A0h, title i at index i - 1
+    uint16_t area_last_line[7];                  // 0998h, area k at index k - 1
+    uint16_t line_count;                         // 09A6h
+    uint16_t line_offsets[kMaxLines];            // 09A8h, line N at index N - 1
+    uint8_t section_start_count;                 // 8CE8h
     uint16_t section_starts[kMaxSectionStarts];  // 8CE9h, section i at index i - 1
-    uint8_t encoded;                         // 8E01h
-    uint8_t info_count;                      // 8E02h
-    PString<58> info_lines[10];              // 8E03h
-    uint8_t output_rights;                   // 9051h
+    uint8_t encoded;                             // 8E01h
+    uint8_t info_count;                          // 8E02h
+    PString<58> info_lines[10];                  // 8E03h
+    uint8_t output_rights;                       // 9051h
 };
 
 struct FragmentEntry {
-    uint8_t length;    // 1..6
+    uint8_t length;  // 1..6
     uint8_t chars[6];
 };
 

@@ -24,7 +24,7 @@ constexpr std::size_t kTranscriptLimit = 4096;
 
 struct ConsoleState {
     uint8_t x1 = 1, y1 = 1, x2 = 80, y2 = 25;  // window, 1-based screen coordinates
-    bool scan_pending = false;                   // an extended key's scan code is next
+    bool scan_pending = false;                 // an extended key's scan code is next
     uint8_t pending_scan = 0;
     std::string transcript;  // console output since the last clear
 };
@@ -108,20 +108,20 @@ void put_byte(uint8_t c) {
     note(c);
     int x = cursor_x();
     switch (c) {
-    case 7:
-        host().bell();
-        return;
-    case 8:
-        if (x > console.x1) set_cursor(x - 1, cursor_y());
-        return;
-    case 10:
-        line_feed(x);
-        return;
-    case 13:
-        set_cursor(console.x1, cursor_y());
-        return;
-    default:
-        break;
+        case 7:
+            host().bell();
+            return;
+        case 8:
+            if (x > console.x1) set_cursor(x - 1, cursor_y());
+            return;
+        case 10:
+            line_feed(x);
+            return;
+        case 13:
+            set_cursor(console.x1, cursor_y());
+            return;
+        default:
+            break;
     }
     store_cell(x, cursor_y(), c, console_attr);
     if (x >= console.x2) {

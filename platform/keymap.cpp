@@ -17,11 +17,11 @@
 namespace {
 
 struct PcKey {
-    const char* name;   // named key: the key alone; nullptr for a character key
-    const char* stem;   // named key: stem of the modified forms' names
-    int fkey;           // function key number, 0 for others
-    char32_t normal;    // character key: what it types alone
-    char32_t shifted;   // and with Shift (0: nothing else)
+    const char* name;  // named key: the key alone; nullptr for a character key
+    const char* stem;  // named key: stem of the modified forms' names
+    int fkey;          // function key number, 0 for others
+    char32_t normal;   // character key: what it types alone
+    char32_t shifted;  // and with Shift (0: nothing else)
     uint16_t plain, shift, ctrl, alt;
 };
 

@@ -37,20 +37,20 @@ int luminance(uint8_t colour) {
 void apply_mono_adapter(uint8_t attr, CellLook& look) {
     bool bright = (attr & 0x08) != 0;
     switch (attr & 0x77) {
-    case 0x00:
-        look.fore = 0;
-        look.back = 0;
-        look.hidden = true;
-        break;
-    case 0x70:
-        look.fore = 0;
-        look.back = look.back >= 8 ? 15 : 7;
-        break;
-    default:
-        look.fore = bright ? 15 : 7;
-        look.back = 0;
-        look.underline = (attr & 0x07) == 1;
-        break;
+        case 0x00:
+            look.fore = 0;
+            look.back = 0;
+            look.hidden = true;
+            break;
+        case 0x70:
+            look.fore = 0;
+            look.back = look.back >= 8 ? 15 : 7;
+            break;
+        default:
+            look.fore = bright ? 15 : 7;
+            look.back = 0;
+            look.underline = (attr & 0x07) == 1;
+            break;
     }
 }
 
@@ -61,14 +61,14 @@ Rgb palette_rgb(uint8_t colour) { return kPcRgb[colour & 15]; }
 int palette_colour_number(uint8_t colour, ColourDepth depth) {
     colour &= 15;
     switch (depth) {
-    case ColourDepth::colours256:
-        return kNearest256[colour];
-    case ColourDepth::colours16:
-        return ansi_colour(colour);
-    case ColourDepth::colours8:
-        return ansi_colour(colour & 7);
-    case ColourDepth::mono:
-        break;
+        case ColourDepth::colours256:
+            return kNearest256[colour];
+        case ColourDepth::colours16:
+            return ansi_colour(colour);
+        case ColourDepth::colours8:
+            return ansi_colour(colour & 7);
+        case ColourDepth::mono:
+            break;
     }
     return -1;
 }
@@ -88,22 +88,22 @@ CellLook palette_look(uint8_t attr, bool blinking, bool mono_adapter, ColourDept
     if (look.fore == look.back) look.hidden = true;
 
     switch (depth) {
-    case ColourDepth::colours256:
-    case ColourDepth::colours16:
-        break;
-    case ColourDepth::colours8:
-        look.bold = look.fore >= 8;
-        look.fore &= 7;
-        look.back &= 7;
-        break;
-    case ColourDepth::mono:
-        // Light on dark is the terminal's normal video, dark on light its
-        // reverse video; a bright foreground (not dark grey) shows as bold.
-        look.reverse = luminance(look.back) > luminance(look.fore);
-        look.bold = !look.reverse && look.fore > 8;
-        look.fore = 7;
-        look.back = 0;
-        break;
+        case ColourDepth::colours256:
+        case ColourDepth::colours16:
+            break;
+        case ColourDepth::colours8:
+            look.bold = look.fore >= 8;
+            look.fore &= 7;
+            look.back &= 7;
+            break;
+        case ColourDepth::mono:
+            // Light on dark is the terminal's normal video, dark on light its
+            // reverse video; a bright foreground (not dark grey) shows as bold.
+            look.reverse = luminance(look.back) > luminance(look.fore);
+            look.bold = !look.reverse && look.fore > 8;
+            look.fore = 7;
+            look.back = 0;
+            break;
     }
     return look;
 }

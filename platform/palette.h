@@ -23,13 +23,13 @@ int palette_colour_number(uint8_t colour, ColourDepth depth);
 
 // How one cell looks on the terminal.
 struct CellLook {
-    uint8_t fore = 7;        // PC colours the terminal shows (0-7 on 8 colours)
+    uint8_t fore = 7;  // PC colours the terminal shows (0-7 on 8 colours)
     uint8_t back = 0;
-    bool bold = false;       // intensity the colours cannot carry
+    bool bold = false;  // intensity the colours cannot carry
     bool blink = false;
     bool underline = false;
-    bool reverse = false;    // monochrome terminals: reverse video
-    bool hidden = false;     // the character does not show at all
+    bool reverse = false;  // monochrome terminals: reverse video
+    bool hidden = false;   // the character does not show at all
 };
 
 // The look of attribute `attr` with the blink control in the given state

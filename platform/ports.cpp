@@ -35,7 +35,7 @@ PortState ports;
 uint8_t crt_status() {
     uint32_t n = ports.status_reads++;
     uint8_t status = 0;
-    if (n % 8 >= 6) status |= kDisplayDisabled;     // horizontal blank
+    if (n % 8 >= 6) status |= kDisplayDisabled;  // horizontal blank
     if (n % 200 >= 190) status |= kVerticalRetrace | kDisplayDisabled;
     return status;
 }
@@ -43,9 +43,9 @@ uint8_t crt_status() {
 void pit_control(uint8_t value) {
     if ((value & kChannelMask) != 0) return;  // only channel 0 is modelled
     uint8_t access = (value & kAccessMask) >> 4;
-    if (access == 0) return;                   // counter latch command
+    if (access == 0) return;  // counter latch command
     uint8_t mode = (value & kModeMask) >> 1;
-    if (mode >= 6) mode -= 4;                  // 6 and 7 alias 2 and 3
+    if (mode >= 6) mode -= 4;  // 6 and 7 alias 2 and 3
     ports.pit_mode = mode;
     ports.pit_access = access;
     ports.pit_expect_high = false;
@@ -54,21 +54,21 @@ void pit_control(uint8_t value) {
 void pit_data(uint8_t value) {
     auto set_count = [](uint32_t count) { ports.pit_count = count == 0 ? 65536 : count; };
     switch (ports.pit_access) {
-    case 1:
-        set_count(value);
-        break;
-    case 2:
-        set_count(static_cast<uint32_t>(value) << 8);
-        break;
-    default:
-        if (!ports.pit_expect_high) {
-            ports.pit_low = value;
-            ports.pit_expect_high = true;
-        } else {
-            set_count(static_cast<uint32_t>(value) << 8 | ports.pit_low);
-            ports.pit_expect_high = false;
-        }
-        break;
+        case 1:
+            set_count(value);
+            break;
+        case 2:
+            set_count(static_cast<uint32_t>(value) << 8);
+            break;
+        default:
+            if (!ports.pit_expect_high) {
+                ports.pit_low = value;
+                ports.pit_expect_high = true;
+            } else {
+                set_count(static_cast<uint32_t>(value) << 8 | ports.pit_low);
+                ports.pit_expect_high = false;
+            }
+            break;
     }
 }
 
@@ -76,32 +76,32 @@ void pit_data(uint8_t value) {
 
 uint8_t port_in(uint16_t port) {
     switch (port) {
-    case 0x3DA:
-    case 0x3BA:
-        return crt_status();
-    case 0x3D8:
-        return ports.cga_mode;
-    case 0x40:
-        return static_cast<uint8_t>(ports.pit_count & 0xFF);
-    default:
-        return 0xFF;
+        case 0x3DA:
+        case 0x3BA:
+            return crt_status();
+        case 0x3D8:
+            return ports.cga_mode;
+        case 0x40:
+            return static_cast<uint8_t>(ports.pit_count & 0xFF);
+        default:
+            return 0xFF;
     }
 }
 
 void port_out(uint16_t port, uint8_t value) {
     switch (port) {
-    case 0x3D8:
-        ports.cga_mode = value;
-        if (video_adapter() == AdapterType::cga) video_set_blinking((value & 0x20) != 0);
-        break;
-    case 0x43:
-        pit_control(value);
-        break;
-    case 0x40:
-        pit_data(value);
-        break;
-    default:
-        break;
+        case 0x3D8:
+            ports.cga_mode = value;
+            if (video_adapter() == AdapterType::cga) video_set_blinking((value & 0x20) != 0);
+            break;
+        case 0x43:
+            pit_control(value);
+            break;
+        case 0x40:
+            pit_data(value);
+            break;
+        default:
+            break;
     }
 }
 

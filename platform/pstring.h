@@ -36,9 +36,7 @@ struct PString {
     void append(std::string_view text) {
         for (char c : text) push(static_cast<uint8_t>(c));
     }
-    std::string_view view() const {
-        return std::string_view(reinterpret_cast<const char*>(chars), length);
-    }
+    std::string_view view() const { return std::string_view(reinterpret_cast<const char*>(chars), length); }
     std::string str() const { return std::string(view()); }
     bool empty() const { return length == 0; }
     // 1-based access, as the run-time library indexes strings.

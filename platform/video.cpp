@@ -116,46 +116,46 @@ void video_touch() { ++video.generation; }
 
 void bios_video(CpuRegs& r) {
     switch (r.ah()) {
-    case 0x00:  // set video mode
-        video_set_mode(r.al());
-        break;
-    case 0x01:  // set cursor shape
-        video_set_cursor_shape(r.ch(), r.cl());
-        break;
-    case 0x02:  // set cursor position, page 0 only
-        if (r.bh() == 0) video_set_cursor_position(r.dh(), r.dl());
-        break;
-    case 0x03:  // read cursor position and shape
-        r.set_dh(video.cursor_row);
-        r.set_dl(video.cursor_column);
-        r.set_ch(video.cursor_start);
-        r.set_cl(video.cursor_end);
-        break;
-    case 0x0F:  // current mode, columns, active page
-        r.set_al(video.mode);
-        r.set_ah(kScreenColumns);
-        r.set_bh(0);
-        break;
-    case 0x10:  // palette: AL = 03h toggles intensity/blink on EGA and VGA
-        if (r.al() == 0x03 && is_ega_or_vga()) video_set_blinking(r.bl() != 0);
-        break;
-    case 0x12:  // alternate select
-        if (!is_ega_or_vga()) break;
-        if (r.bl() == 0x10) {  // EGA information
-            r.set_bh(is_mono() ? 1 : 0);
-            r.bx = (r.bx & 0xFF00) | 0x03;  // 256 KB
-            r.cx = 0x0009;                  // feature bits 0, switches 9
-        } else if (r.bl() == 0x32 && video.adapter == AdapterType::vga) {
-            r.set_al(0x12);
-        }
-        break;
-    case 0x1C:  // video state buffer size: VGA only
-        if (video.adapter == AdapterType::vga) {
-            r.set_al(0x1C);
-            r.bx = 0x000D;
-        }
-        break;
-    default:
-        break;
+        case 0x00:  // set video mode
+            video_set_mode(r.al());
+            break;
+        case 0x01:  // set cursor shape
+            video_set_cursor_shape(r.ch(), r.cl());
+            break;
+        case 0x02:  // set cursor position, page 0 only
+            if (r.bh() == 0) video_set_cursor_position(r.dh(), r.dl());
+            break;
+        case 0x03:  // read cursor position and shape
+            r.set_dh(video.cursor_row);
+            r.set_dl(video.cursor_column);
+            r.set_ch(video.cursor_start);
+            r.set_cl(video.cursor_end);
+            break;
+        case 0x0F:  // current mode, columns, active page
+            r.set_al(video.mode);
+            r.set_ah(kScreenColumns);
+            r.set_bh(0);
+            break;
+        case 0x10:  // palette: AL = 03h toggles intensity/blink on EGA and VGA
+            if (r.al() == 0x03 && is_ega_or_vga()) video_set_blinking(r.bl() != 0);
+            break;
+        case 0x12:  // alternate select
+            if (!is_ega_or_vga()) break;
+            if (r.bl() == 0x10) {  // EGA information
+                r.set_bh(is_mono() ? 1 : 0);
+                r.bx = (r.bx & 0xFF00) | 0x03;  // 256 KB
+                r.cx = 0x0009;                  // feature bits 0, switches 9
+            } else if (r.bl() == 0x32 && video.adapter == AdapterType::vga) {
+                r.set_al(0x12);
+            }
+            break;
+        case 0x1C:  // video state buffer size: VGA only
+            if (video.adapter == AdapterType::vga) {
+                r.set_al(0x1C);
+                r.bx = 0x000D;
+            }
+            break;
+        default:
+            break;
     }
 }

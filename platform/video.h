@@ -51,12 +51,12 @@ int video_rows();
 
 // Typed BIOS video services.
 uint8_t video_mode();
-void video_set_mode(uint8_t mode);  // clears the screen; graphics modes hold no text
+void video_set_mode(uint8_t mode);                              // clears the screen; graphics modes hold no text
 void video_set_cursor_position(uint8_t row0, uint8_t column0);  // 0-based
 void video_cursor_position(uint8_t& row0, uint8_t& column0);
 void video_set_cursor_shape(uint8_t start, uint8_t end);
 void video_cursor_shape(uint8_t& start, uint8_t& end);
-bool video_cursor_hidden();  // start line with bit 5 set, or start > end and start >= 14
+bool video_cursor_hidden();           // start line with bit 5 set, or start > end and start >= 14
 void video_set_blinking(bool blink);  // attribute bit 7: blink (true) or bright background
 bool video_blinking();
 

@@ -19,11 +19,14 @@ uint8_t prompt_exit_key = 0;
 
 static bool accepts(const ChoiceQuestion& question, uint8_t key);
 
-static constexpr ChoiceQuestion kGlobalLocalG = {" <G>lobal or <L>ocal search? G ", "GL", 'G', true, false, false, true};
-static constexpr ChoiceQuestion kGlobalLocalL = {" <G>lobal or <L>ocal search? L ", "GL", 'L', true, false, false, true};
+static constexpr ChoiceQuestion kGlobalLocalG = {
+    " <G>lobal or <L>ocal search? G ", "GL", 'G', true, false, false, true};
+static constexpr ChoiceQuestion kGlobalLocalL = {
+    " <G>lobal or <L>ocal search? L ", "GL", 'L', true, false, false, true};
 static constexpr ChoiceQuestion kOutputScope = {
     " <W>hole manuscript, <S>ection only, or s<C>reen only ? (or Esc) S ", "WSC", 'S', true, true, false, true};
-static constexpr ChoiceQuestion kOverwrite = {" File already exists, Overwrite? (Y/N) Y ", "YN", 'Y', true, false, true, false};
+static constexpr ChoiceQuestion kOverwrite = {
+    " File already exists, Overwrite? (Y/N) Y ", "YN", 'Y', true, false, true, false};
 static constexpr ChoiceQuestion kPrinterKind = {
     " <H>ewlett Packard laser compatible or <E>pson dot matrix compatible ? E ", "HE", 'E', true, false, false, false};
 

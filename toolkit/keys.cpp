@@ -115,7 +115,8 @@ void set_edit_cursor() {
     }
 }
 
-String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text, KeyCode& ending_key) {
+String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text,
+                    KeyCode& ending_key) {
     const String255 saved = initial_text;
     String255 text = initial_text;
     bool first_key = true;
@@ -188,45 +189,45 @@ String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const Strin
             }
         } else {
             switch (k) {
-            case kScanDel: {
-                uint8_t at = console_where_column();
-                delete_at(text, pos);
-                cursor_to(first, line);
-                console_write(text.view());
-                write_blanks(1);
-                cursor_to(at, line);
-                break;
-            }
-            case kScanIns:
-                InsertMode = !InsertMode;
-                break;
-            case kScanLeft:
-                if (pos != 1) {
-                    cursor_by(-1);
-                    --pos;
+                case kScanDel: {
+                    uint8_t at = console_where_column();
+                    delete_at(text, pos);
+                    cursor_to(first, line);
+                    console_write(text.view());
+                    write_blanks(1);
+                    cursor_to(at, line);
+                    break;
                 }
-                break;
-            case kScanRight:
-                if (pos < max_length && pos < text.length + 1) {
-                    cursor_by(1);
-                    ++pos;
-                }
-                break;
-            case kScanHome:
-                cursor_to(first, line);
-                pos = 1;
-                break;
-            case kScanEnd:
-                if (text.length < max_length) {
-                    cursor_to(static_cast<uint8_t>(first + text.length), line);
-                    pos = text.length + 1;
-                } else {
-                    cursor_to(static_cast<uint8_t>(first + text.length - 1), line);
-                    pos = text.length;
-                }
-                break;
-            default:
-                break;
+                case kScanIns:
+                    InsertMode = !InsertMode;
+                    break;
+                case kScanLeft:
+                    if (pos != 1) {
+                        cursor_by(-1);
+                        --pos;
+                    }
+                    break;
+                case kScanRight:
+                    if (pos < max_length && pos < text.length + 1) {
+                        cursor_by(1);
+                        ++pos;
+                    }
+                    break;
+                case kScanHome:
+                    cursor_to(first, line);
+                    pos = 1;
+                    break;
+                case kScanEnd:
+                    if (text.length < max_length) {
+                        cursor_to(static_cast<uint8_t>(first + text.length), line);
+                        pos = text.length + 1;
+                    } else {
+                        cursor_to(static_cast<uint8_t>(first + text.length - 1), line);
+                        pos = text.length;
+                    }
+                    break;
+                default:
+                    break;
             }
         }
 
@@ -238,7 +239,8 @@ String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const Strin
     }
 }
 
-void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_view prompt, String255& text, KeyCode& ending_key) {
+void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_view prompt, String255& text,
+                 KeyCode& ending_key) {
     console_goto(column, row);
     const uint8_t line_attr = console_attr;
 

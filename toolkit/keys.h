@@ -75,9 +75,11 @@ void set_edit_cursor();
 // Edits a one-line field at (column, row) of at most max_length characters,
 // starting from initial_text; returns the text and the key that ended the
 // edit (Enter, Esc, or the extended Up or Down, with ExtendedKey still set).
-String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text, KeyCode& ending_key);
+String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text,
+                    KeyCode& ending_key);
 
 // Writes the prompt in bright white at (column, row), an empty field in the
 // field colour right after it, edits text there, and leaves the line showing
 // the prompt and the answer in the line's own colours.
-void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_view prompt, String255& text, KeyCode& ending_key);
+void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_view prompt, String255& text,
+                 KeyCode& ending_key);

@@ -82,16 +82,8 @@ static const KeyAction kExtendedKeys[] = {
 
 // Ordinary keys, upper-cased. "Q" is in neither table: the loop ends on it.
 static const KeyAction kOrdinaryKeys[] = {
-    {'F', find_key},
-    {'R', repeat_key},
-    {'I', info_key},
-    {'M', menu_key},
-    {'T', send_file_key},
-    {'P', print_key},
-    {'X', launch_key},
-    {' ', line_down},
-    {kKeyTab, scroll_right_8},
-    {kKeyEsc, escape_key},
+    {'F', find_key},  {'R', repeat_key}, {'I', info_key},  {'M', menu_key},           {'T', send_file_key},
+    {'P', print_key}, {'X', launch_key}, {' ', line_down}, {kKeyTab, scroll_right_8}, {kKeyEsc, escape_key},
 };
 
 // A page shows R - 2 lines; the page keys move by one line less, so the

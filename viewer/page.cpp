@@ -47,7 +47,7 @@ void draw_line(LineNumber line, uint8_t row) {
     if (plain) ++p;
     p = skip_prefix(p);
 
-    int col = 0;  // 0: not set by the hidden columns
+    int col = 0;               // 0: not set by the hidden columns
     bool beyond_edge = false;  // some visible part of the line is not drawn
     bool whole_line_hidden = false;
     if (h_offset > 0) {

@@ -55,7 +55,8 @@ TEST(Bind, LinesReadBackThroughTheDecoder) {
         const std::vector<std::string> raw = all_lines(*image, true);
         const std::vector<std::string> expected = {
             "Plain words, the words of the book, the words again.",
-            "\x06" "bold\x05 \x10italic\x11 \x03under\x04 and ~tilde~",
+            "\x06"
+            "bold\x05 \x10italic\x11 \x03under\x04 and ~tilde~",
             "        Tabbed        line",
             "-C-screen only",
             "[X:prog -a b]run the program",
@@ -101,8 +102,8 @@ std::string stored(const BookImage& image, LineNumber n) {
     image_use(const_cast<BookImage*>(&image));
     select_area(n);
     const uint8_t* p = current_area + image.header.line_offsets[n - 1];
-    return std::string(reinterpret_cast<const char*>(p), std::strchr(reinterpret_cast<const char*>(p), '\r') -
-                                                             reinterpret_cast<const char*>(p));
+    return std::string(reinterpret_cast<const char*>(p),
+                       std::strchr(reinterpret_cast<const char*>(p), '\r') - reinterpret_cast<const char*>(p));
 }
 
 TEST(Bind, PrefixesAndMarkersAreStoredAsThemselves) {
@@ -136,7 +137,9 @@ TEST(Bind, FragmentsHoldOnlyBytesThatMeanTheSameInside) {
     EXPECT_GT(used, 10);
     // Box-drawing characters reach an encoded line through a fragment.
     EXPECT_NE(stored(*image, 1)[0], '\x01');
-    EXPECT_EQ(fetch_line(200, false).str(), "the         ~quick~ \x0C" "brown fox\xC4\xC4 jumps over 199");
+    EXPECT_EQ(fetch_line(200, false).str(),
+              "the         ~quick~ \x0C"
+              "brown fox\xC4\xC4 jumps over 199");
 }
 
 TEST(Encoder, ParseIsOptimalNotGreedy) {
@@ -145,13 +148,22 @@ TEST(Encoder, ParseIsOptimalNotGreedy) {
     // A line that cannot be stored encoded at all, and one that is shorter plain.
     EXPECT_EQ(encode_line("\xC8", {}), "\x01\xC8");
     EXPECT_EQ(encode_line("x\xC8", {"\xC8"}), "x\x7F");
-    EXPECT_EQ(encode_line("\x01" "a", {}), "\x01\x01" "a");
-    EXPECT_EQ(encode_line("\x01" "a", {"\x01"}), "\x7F" "a");
+    EXPECT_EQ(encode_line("\x01"
+                          "a",
+                          {}),
+              "\x01\x01"
+              "a");
+    EXPECT_EQ(encode_line("\x01"
+                          "a",
+                          {"\x01"}),
+              "\x7F"
+              "a");
 }
 
 TEST(Bind, EncodedBookIsSmallerThanPlain) {
     std::string text;
-    for (int i = 0; i < 300; ++i) text += "It was the best of times, it was the worst of times, line " + std::to_string(i) + "\n";
+    for (int i = 0; i < 300; ++i)
+        text += "It was the best of times, it was the worst of times, line " + std::to_string(i) + "\n";
     BindStats stats;
     bind_or_fail(text, &stats);
     EXPECT_EQ(stats.lines, 300u);

@@ -48,7 +48,7 @@ TEST(Manuscript, LinesSectionsAndLineEnds) {
     EXPECT_EQ(m.lines[0].text, "intro");  // CR LF ends a line too
     EXPECT_EQ(m.lines[2].text, "");
     EXPECT_EQ(m.lines[3].text, "@home");
-    EXPECT_EQ(m.lines[4].text, "last");   // no line end at the end of the file
+    EXPECT_EQ(m.lines[4].text, "last");  // no line end at the end of the file
     EXPECT_EQ(m.lines[3].source_line, 6u);
     ASSERT_EQ(m.sections.size(), 2u);
     EXPECT_EQ(m.sections[0].title, "One");
@@ -61,7 +61,9 @@ TEST(Manuscript, EscapesAndCodePage) {
         "{b}B{/b}{i}I{/i}{u}U{/u}{ff}{x00}{xfF}{{}\t~\n"
         "-C-screen\n[X:prog a b]run it\n"
         "\xC2\xA7 \xE2\x86\x91 \xE2\x98\xBA \xE2\x94\x80\xE2\x95\x90 \xC3\xA9 \xE2\x8C\x82\n");
-    EXPECT_EQ(m.lines[0].text, std::string("\x06" "B\x05\x10I\x11\x03U\x04\x0C", 10) +
+    EXPECT_EQ(m.lines[0].text, std::string("\x06"
+                                           "B\x05\x10I\x11\x03U\x04\x0C",
+                                           10) +
                                    std::string(1, '\0') + "\xFF{}\t~");
     EXPECT_EQ(m.lines[1].text, "-C-screen");
     EXPECT_EQ(m.lines[2].text, "[X:prog a b]run it");
@@ -119,39 +121,28 @@ const std::string kLines16801 = [] {
 INSTANTIATE_TEST_SUITE_P(
     Table, ManuscriptErrors,
     ::testing::Values(
-        ErrorCase{kTitle31.c_str(), "1:8", "at most 30"},
-        ErrorCase{kBanner41.c_str(), "1:9", "at most 40"},
-        ErrorCase{kInfo59.c_str(), "1:7", "at most 58"},
-        ErrorCase{kSection41.c_str(), "1:10", "at most 40"},
-        ErrorCase{kFourBanners.c_str(), "4:1", "at most 3"},
-        ErrorCase{kElevenInfos.c_str(), "11:1", "at most 10"},
+        ErrorCase{kTitle31.c_str(), "1:8", "at most 30"}, ErrorCase{kBanner41.c_str(), "1:9", "at most 40"},
+        ErrorCase{kInfo59.c_str(), "1:7", "at most 58"}, ErrorCase{kSection41.c_str(), "1:10", "at most 40"},
+        ErrorCase{kFourBanners.c_str(), "4:1", "at most 3"}, ErrorCase{kElevenInfos.c_str(), "11:1", "at most 10"},
         ErrorCase{kSections57.c_str(), "113:1", "at most 56"},
-        ErrorCase{kLines16801.c_str(), "16801:1", "at most 16800"},
-        ErrorCase{kLong.c_str(), "2:1", "expands to 256"},
+        ErrorCase{kLines16801.c_str(), "16801:1", "at most 16800"}, ErrorCase{kLong.c_str(), "2:1", "expands to 256"},
         ErrorCase{kTabbed.c_str(), "1:1", "expands to 256"},
         ErrorCase{"x\n@title late\n", "2:1", "before the first text line"},
         ErrorCase{"@title a\n@title b\nx\n", "2:1", "given twice"},
         ErrorCase{"@colour 3\nx\n", "1:2", "unknown directive @colour"},
-        ErrorCase{"@colours 19\nx\n", "1:10", "0 to 18"},
-        ErrorCase{"@colours x\nx\n", "1:10", "0 to 18"},
-        ErrorCase{"@margin 81\nx\n", "1:9", "0 to 80"},
-        ErrorCase{"@menu-style 0\nx\n", "1:13", "1 to 3"},
+        ErrorCase{"@colours 19\nx\n", "1:10", "0 to 18"}, ErrorCase{"@colours x\nx\n", "1:10", "0 to 18"},
+        ErrorCase{"@margin 81\nx\n", "1:9", "0 to 80"}, ErrorCase{"@menu-style 0\nx\n", "1:13", "1 to 3"},
         ErrorCase{"@output printer\nx\n", "1:9", "none, print, file or both"},
-        ErrorCase{"@encode yes\nx\n", "1:9", "on or off"},
-        ErrorCase{"ab{bold}c\n", "1:3", "unknown escape {bold}"},
-        ErrorCase{"ab{x0D}\n", "1:3", "0Dh"},
-        ErrorCase{"a { b\n", "1:3", "write {{"},
+        ErrorCase{"@encode yes\nx\n", "1:9", "on or off"}, ErrorCase{"ab{bold}c\n", "1:3", "unknown escape {bold}"},
+        ErrorCase{"ab{x0D}\n", "1:3", "0Dh"}, ErrorCase{"a { b\n", "1:3", "write {{"},
         ErrorCase{"caf\xC3\n", "1:4", "invalid UTF-8"},
         ErrorCase{"x\xE2\x82\xACy\n", "1:2", "U+20AC is not in code page 437"},
-        ErrorCase{"\xE2\x99\xA5 heart\n", "1:1", "byte 03h"},
-        ErrorCase{"\xE2\x99\xAA note\n", "1:1", "byte 0Dh"},
+        ErrorCase{"\xE2\x99\xA5 heart\n", "1:1", "byte 03h"}, ErrorCase{"\xE2\x99\xAA note\n", "1:1", "byte 0Dh"},
         ErrorCase{"\xE2\x97\x8B circle\n", "1:1", "byte 09h"},
         ErrorCase{"bell\x07\n", "1:5", "control character U+0007"},
-        ErrorCase{"cr\rx\n", "1:3", "control character U+000D"},
-        ErrorCase{"[X:prog no close\n", "1:1", "no ']'"},
+        ErrorCase{"cr\rx\n", "1:3", "control character U+000D"}, ErrorCase{"[X:prog no close\n", "1:1", "no ']'"},
         ErrorCase{"@section a\n@section b\nx\n", "2:1", "has no lines"},
-        ErrorCase{"x\n@section end\n", "2:1", "has no lines"},
-        ErrorCase{"@title only\n", "1:1", "no text lines"},
+        ErrorCase{"x\n@section end\n", "2:1", "has no lines"}, ErrorCase{"@title only\n", "1:1", "no text lines"},
         ErrorCase{"", "1:1", "no text lines"}));
 
 TEST(Manuscript, EveryFaultIsReported) {

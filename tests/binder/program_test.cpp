@@ -2,7 +2,6 @@
 // file, and binding replaces exactly that section. The test program itself
 // carries the default book, so it serves as the viewer here.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

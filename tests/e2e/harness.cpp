@@ -54,7 +54,9 @@ int on_termprop_cb(VTermProp prop, VTermValue* value, void* user) {
     return 1;
 }
 
-void on_output_cb(const char* bytes, size_t length, void* user) { static_cast<Session*>(user)->on_output(bytes, length); }
+void on_output_cb(const char* bytes, size_t length, void* user) {
+    static_cast<Session*>(user)->on_output(bytes, length);
+}
 
 const VTermScreenCallbacks kScreenCallbacks = {
     nullptr, nullptr, nullptr, on_termprop_cb, nullptr, nullptr, nullptr, nullptr,

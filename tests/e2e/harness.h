@@ -127,7 +127,7 @@ private:
     bool cursor_visible_ = true;
     bool alt_screen_ = false;
     termios initial_modes_{};
-    std::string dir_;          // private temporary directory
+    std::string dir_;  // private temporary directory
     std::string stderr_path_;
     std::string failure_;
     std::string output_;

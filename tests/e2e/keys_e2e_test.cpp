@@ -78,7 +78,8 @@ TEST_F(KeyLoopE2e, PageAndLineKeysMoveTheView) {
     expect_row_after(VTERM_KEY_HOME, none, 2, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     // Ctrl+PgDn goes to the end, Ctrl+PgUp to the start.
     expect_row_after(VTERM_KEY_PAGEDOWN, VTERM_MOD_CTRL, 2, "Line 78");
-    expect_row_after(VTERM_KEY_PAGEUP, VTERM_MOD_CTRL, 2, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    expect_row_after(VTERM_KEY_PAGEUP, VTERM_MOD_CTRL, 2,
+                     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     session.send_text(" ");
     EXPECT_TRUE(wait_row(2, "Line 2"));
     session.send_text("q");

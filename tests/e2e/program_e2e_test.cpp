@@ -32,8 +32,9 @@ protected:
     void start(Options options = Options()) {
         options.env.push_back("OCTAVO_PROBE_MARK=" + mark_path());
         ASSERT_TRUE(session.start(path, options)) << session.failure();
-        ASSERT_TRUE(session.wait_until([&] { return session.screen_text().find_first_not_of(" \n") != std::string::npos; }))
-            << "blank screen";
+        ASSERT_TRUE(session.wait_until([&] {
+            return session.screen_text().find_first_not_of(" \n") != std::string::npos;
+        })) << "blank screen";
         ASSERT_TRUE(session.wait_settled(200)) << session.screen_text();
     }
 

@@ -11,10 +11,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstring>
-
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/console.h"
@@ -58,7 +57,7 @@ void draw() {
     put_text(40, 1, std::string("adapter ") + adapters[static_cast<int>(video_adapter())], 0x07);
     for (int b = 0; b < 256; ++b) put(1 + b % 64, 3 + b / 64, static_cast<uint8_t>(b), 0x07);
     for (int c = 0; c < 16; ++c) {
-        put(1 + 2 * c, 8, 'X', static_cast<uint8_t>(c));        // foreground c on black
+        put(1 + 2 * c, 8, 'X', static_cast<uint8_t>(c));       // foreground c on black
         put(1 + 2 * c, 9, ' ', static_cast<uint8_t>(c << 4));  // background c
     }
     put_text(1, 10, "MDA", 0x01);  // underlined on a monochrome adapter
@@ -81,7 +80,8 @@ void run_child() {
     termios modes{};
     tcgetattr(STDIN_FILENO, &modes);
     bool same = modes.c_lflag == start_modes.c_lflag && modes.c_iflag == start_modes.c_iflag &&
-                modes.c_oflag == start_modes.c_oflag && std::memcmp(modes.c_cc, start_modes.c_cc, sizeof modes.c_cc) == 0;
+                modes.c_oflag == start_modes.c_oflag &&
+                std::memcmp(modes.c_cc, start_modes.c_cc, sizeof modes.c_cc) == 0;
     const char line[] = "child program ran\r\n";
     if (write(STDOUT_FILENO, line, sizeof line - 1) < 0) same = false;
     host().resume();

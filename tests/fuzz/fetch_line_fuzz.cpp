@@ -39,9 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     image_use(image);
-    const LineNumber probes[] = {0, 1, 2, 3, kOffsets - 1, kOffsets, kOffsets + 1,
-                                 static_cast<LineNumber>(kMaxLines), static_cast<LineNumber>(kMaxLines + 1),
-                                 h.line_count, static_cast<LineNumber>(h.line_count + 1), 65535};
+    const LineNumber probes[] = {0,
+                                 1,
+                                 2,
+                                 3,
+                                 kOffsets - 1,
+                                 kOffsets,
+                                 kOffsets + 1,
+                                 static_cast<LineNumber>(kMaxLines),
+                                 static_cast<LineNumber>(kMaxLines + 1),
+                                 h.line_count,
+                                 static_cast<LineNumber>(h.line_count + 1),
+                                 65535};
     for (LineNumber line : probes) {
         for (bool raw : {false, true}) {
             String255 s = fetch_line(line, raw);

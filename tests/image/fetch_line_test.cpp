@@ -15,8 +15,7 @@ namespace {
 struct HandBook {
     std::unique_ptr<BookImage> image = std::make_unique<BookImage>();
 
-    HandBook(bool encoded, const std::vector<std::string>& lines,
-             std::vector<uint16_t> last_lines = {}) {
+    HandBook(bool encoded, const std::vector<std::string>& lines, std::vector<uint16_t> last_lines = {}) {
         std::memset(image.get(), 0, sizeof(BookImage));
         for (TextBlock& a : image->areas) std::memset(a.bytes, 0x20, kAreaSize);
         BookHeader& h = image->header;
@@ -67,8 +66,23 @@ TEST(FetchLine, ExpandsFragmentsOnlyInUnmarkedLinesOfEncodedBooks) {
 }
 
 TEST(FetchLine, RawKeepsAttributeSwitchesAndNotRawDropsThem) {
-    HandBook b(true, {"a\x03" "b\x04" "c\x05" "d\x06" "e\x10" "f\x11" "g\x0C" "h~i\x02\x1F"});
-    EXPECT_EQ(fetch(1, true), "a\x03" "b\x04" "c\x05" "d\x06" "e\x10" "f\x11" "g\x0C" "h~i\x02\x1F");
+    HandBook b(true, {"a\x03"
+                      "b\x04"
+                      "c\x05"
+                      "d\x06"
+                      "e\x10"
+                      "f\x11"
+                      "g\x0C"
+                      "h~i\x02\x1F"});
+    EXPECT_EQ(fetch(1, true),
+              "a\x03"
+              "b\x04"
+              "c\x05"
+              "d\x06"
+              "e\x10"
+              "f\x11"
+              "g\x0C"
+              "h~i\x02\x1F");
     EXPECT_EQ(fetch(1, false), "abcdefg\x0Ch~i\x02\x1F");
 }
 

@@ -1,11 +1,11 @@
 // The code page 437 glyph table: control-byte glyphs, agreement with the
 // system's converter for 80h-FFh, the reverse look-up and the ASCII stand-ins.
+#include "platform/cp437.h"
+
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstring>
-
-#include "platform/cp437.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The key table: characters and named key sequences to BIOS key words,
 // with the Shift, Ctrl and Alt forms the viewer relies on.
+#include "platform/keymap.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
-
-#include "platform/keymap.h"
 
 namespace {
 
@@ -15,16 +15,38 @@ TEST(Keymap, CharactersGiveTheirKeys) {
         bool alt;
         uint16_t word;
     } cases[] = {
-        {U'a', false, 0x1E61},  {U'A', false, 0x1E41},  {U'q', false, 0x1071},  {U'm', false, 0x326D},
-        {U'1', false, 0x0231},  {U'!', false, 0x0221},  {U' ', false, 0x3920},  {U'~', false, 0x297E},
-        {U'\r', false, 0x1C0D}, {0x1B, false, 0x011B},  {0x09, false, 0x0F09},  {0x7F, false, 0x0E08},
-        {0x08, false, 0x0E08},  {0x01, false, 0x1E01},  {0x1A, false, 0x2C1A},  {0x03, false, kBreakWord},
-        {0x00, false, 0x0300},  {0x1C, false, 0x2B1C},
+        {U'a', false, 0x1E61},
+        {U'A', false, 0x1E41},
+        {U'q', false, 0x1071},
+        {U'm', false, 0x326D},
+        {U'1', false, 0x0231},
+        {U'!', false, 0x0221},
+        {U' ', false, 0x3920},
+        {U'~', false, 0x297E},
+        {U'\r', false, 0x1C0D},
+        {0x1B, false, 0x011B},
+        {0x09, false, 0x0F09},
+        {0x7F, false, 0x0E08},
+        {0x08, false, 0x0E08},
+        {0x01, false, 0x1E01},
+        {0x1A, false, 0x2C1A},
+        {0x03, false, kBreakWord},
+        {0x00, false, 0x0300},
+        {0x1C, false, 0x2B1C},
         // Alt by an Esc prefix, either case.
-        {U'c', true, 0x2E00},   {U'C', true, 0x2E00},   {U'x', true, 0x2D00},   {U'1', true, 0x7800},
-        {U'0', true, 0x8100},   {U'=', true, 0x8300},   {0x7F, true, 0x0E00},   {0x1B, true, 0x0100},
+        {U'c', true, 0x2E00},
+        {U'C', true, 0x2E00},
+        {U'x', true, 0x2D00},
+        {U'1', true, 0x7800},
+        {U'0', true, 0x8100},
+        {U'=', true, 0x8300},
+        {0x7F, true, 0x0E00},
+        {0x1B, true, 0x0100},
         // Characters beyond ASCII: their code page 437 byte.
-        {U'é', false, 0x0082},  {U'«', false, 0x00AE},  {U'€', false, 0},       {U'é', true, 0},
+        {U'é', false, 0x0082},
+        {U'«', false, 0x00AE},
+        {U'€', false, 0},
+        {U'é', true, 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(keymap_char(c.ch, c.alt), c.word) << std::hex << "char " << uint32_t(c.ch) << " alt " << c.alt;

@@ -1,9 +1,9 @@
 // The PC palette on terminals: nearest 256-colour entries, ANSI numbering,
 // and how attributes look with blinking on and off, on 8-colour and
 // monochrome terminals and with the monochrome adapter's rules.
-#include <gtest/gtest.h>
-
 #include "platform/palette.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -55,34 +55,34 @@ TEST(Palette, AttributeLooks) {
     using D = ColourDepth;
     const LookCase cases[] = {
         // attr blink  mda    depth           fore back bold   blink  under  rev    hidden
-        {0x1F, false, false, D::colours256,  15,  1,  false, false, false, false, false},
-        {0x9F, false, false, D::colours16,   15,  9,  false, false, false, false, false},  // bright background
-        {0x9F, true,  false, D::colours16,   15,  1,  false, true,  false, false, false},  // blinking
-        {0xF0, false, false, D::colours256,   0, 15,  false, false, false, false, false},
-        {0x1E, false, false, D::colours8,     6,  1,  true,  false, false, false, false},  // yellow: brown + bold
-        {0xCF, false, false, D::colours8,     7,  4,  true,  false, false, false, false},  // bright back drops
-        {0x77, false, false, D::colours16,    7,  7,  false, false, false, false, true},
-        {0x07, false, false, D::mono,         7,  0,  false, false, false, false, false},
-        {0x0F, false, false, D::mono,         7,  0,  true,  false, false, false, false},
-        {0x70, false, false, D::mono,         7,  0,  false, false, false, true,  false},
-        {0x30, false, false, D::mono,         7,  0,  false, false, false, true,  false},  // black on cyan
-        {0x1F, false, false, D::mono,         7,  0,  true,  false, false, false, false},  // white on blue
-        {0x08, false, false, D::mono,         7,  0,  false, false, false, false, false},  // dark grey: no bold
+        {0x1F, false, false, D::colours256, 15, 1, false, false, false, false, false},
+        {0x9F, false, false, D::colours16, 15, 9, false, false, false, false, false},  // bright background
+        {0x9F, true, false, D::colours16, 15, 1, false, true, false, false, false},    // blinking
+        {0xF0, false, false, D::colours256, 0, 15, false, false, false, false, false},
+        {0x1E, false, false, D::colours8, 6, 1, true, false, false, false, false},  // yellow: brown + bold
+        {0xCF, false, false, D::colours8, 7, 4, true, false, false, false, false},  // bright back drops
+        {0x77, false, false, D::colours16, 7, 7, false, false, false, false, true},
+        {0x07, false, false, D::mono, 7, 0, false, false, false, false, false},
+        {0x0F, false, false, D::mono, 7, 0, true, false, false, false, false},
+        {0x70, false, false, D::mono, 7, 0, false, false, false, true, false},
+        {0x30, false, false, D::mono, 7, 0, false, false, false, true, false},   // black on cyan
+        {0x1F, false, false, D::mono, 7, 0, true, false, false, false, false},   // white on blue
+        {0x08, false, false, D::mono, 7, 0, false, false, false, false, false},  // dark grey: no bold
         // The monochrome adapter's own rules.
-        {0x01, false, true,  D::colours256,   7,  0,  false, false, true,  false, false},
-        {0x09, false, true,  D::colours256,  15,  0,  false, false, true,  false, false},
-        {0x70, false, true,  D::colours256,   0,  7,  false, false, false, false, false},
-        {0x00, false, true,  D::colours256,   0,  0,  false, false, false, false, true},
-        {0x88, true,  true,  D::colours256,   0,  0,  false, true,  false, false, true},
-        {0x1F, false, true,  D::colours256,  15,  0,  false, false, false, false, false},
-        {0x70, false, true,  D::mono,         7,  0,  false, false, false, true,  false},
-        {0x0F, false, true,  D::mono,         7,  0,  true,  false, false, false, false},
-        {0x01, false, true,  D::mono,         7,  0,  false, false, true,  false, false},
+        {0x01, false, true, D::colours256, 7, 0, false, false, true, false, false},
+        {0x09, false, true, D::colours256, 15, 0, false, false, true, false, false},
+        {0x70, false, true, D::colours256, 0, 7, false, false, false, false, false},
+        {0x00, false, true, D::colours256, 0, 0, false, false, false, false, true},
+        {0x88, true, true, D::colours256, 0, 0, false, true, false, false, true},
+        {0x1F, false, true, D::colours256, 15, 0, false, false, false, false, false},
+        {0x70, false, true, D::mono, 7, 0, false, false, false, true, false},
+        {0x0F, false, true, D::mono, 7, 0, true, false, false, false, false},
+        {0x01, false, true, D::mono, 7, 0, false, false, true, false, false},
     };
     for (const auto& c : cases) {
         CellLook l = palette_look(c.attr, c.blinking, c.mono_adapter, c.depth);
-        SCOPED_TRACE(testing::Message() << std::hex << "attr " << int(c.attr) << " blinking " << c.blinking
-                                        << " mda " << c.mono_adapter << " depth " << int(c.depth));
+        SCOPED_TRACE(testing::Message() << std::hex << "attr " << int(c.attr) << " blinking " << c.blinking << " mda "
+                                        << c.mono_adapter << " depth " << int(c.depth));
         EXPECT_EQ(l.fore, c.fore);
         EXPECT_EQ(l.back, c.back);
         EXPECT_EQ(l.bold, c.bold);

@@ -1,5 +1,7 @@
 // The key reader, upper-casing, the display facts settled at start-up, and
 // the line editor driven by scripted keys with the screen read back.
+#include "tests/support/keys.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,6 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/video.h"
-#include "tests/support/keys.h"
 #include "tests/support/session.h"
 #include "toolkit/keys.h"
 
@@ -230,8 +231,14 @@ TEST_F(KeysTest, CursorKeysStayWithinTheText) {
         uint8_t column;
     };
     const std::vector<Case> cases = {
-        {"left stops at 1", {keys::Left, keys::Left, keys::Left, keys::Left, keys::Left, keys::ch('x'), keys::Enter}, "xabc", 11},
-        {"right stops after text", {keys::Home, keys::Right, keys::Right, keys::Right, keys::Right, keys::ch('x'), keys::Enter}, "abcx", 14},
+        {"left stops at 1",
+         {keys::Left, keys::Left, keys::Left, keys::Left, keys::Left, keys::ch('x'), keys::Enter},
+         "xabc",
+         11},
+        {"right stops after text",
+         {keys::Home, keys::Right, keys::Right, keys::Right, keys::Right, keys::ch('x'), keys::Enter},
+         "abcx",
+         14},
         {"end after text", {keys::Home, keys::End, keys::ch('x'), keys::Enter}, "abcx", 14},
         {"backspace at 1", {keys::Home, keys::Backspace, keys::Enter}, "abc", 10},
         {"backspace in middle", {keys::Left, keys::Backspace, keys::Enter}, "ac", 11},

@@ -1,6 +1,8 @@
 // The tick timer: channel 0 in rate-generator mode while the program runs,
 // back in square-wave mode with the standard count after every end that goes
 // through the exit path, with the exit chain passed on.
+#include "toolkit/timer.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,7 +13,6 @@
 #include "tests/support/keys.h"
 #include "tests/support/session.h"
 #include "toolkit/keys.h"
-#include "toolkit/timer.h"
 
 namespace {
 

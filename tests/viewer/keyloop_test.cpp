@@ -51,7 +51,9 @@ void go_to(LineNumber line) {
     draw_page();
 }
 
-std::vector<uint16_t> repeated(uint16_t key, int count) { return std::vector<uint16_t>(static_cast<std::size_t>(count), key); }
+std::vector<uint16_t> repeated(uint16_t key, int count) {
+    return std::vector<uint16_t>(static_cast<std::size_t>(count), key);
+}
 
 TEST(KeyLoop, PageKeysStepByOneLineLessThanAPage) {
     ViewerRun run = start(numbered_lines(100));
@@ -60,7 +62,8 @@ TEST(KeyLoop, PageKeysStepByOneLineLessThanAPage) {
         EXPECT_EQ(loop({keys::PgDn}), kScriptExhausted);
         EXPECT_EQ(top_line, expected);
         EXPECT_EQ(lines_above, expected - 1);
-        EXPECT_EQ(screen_text(2, 1, 8), "Line " + std::to_string(expected) + std::string(3 - std::to_string(expected).size(), ' '));
+        EXPECT_EQ(screen_text(2, 1, 8),
+                  "Line " + std::to_string(expected) + std::string(3 - std::to_string(expected).size(), ' '));
     }
     // The position after the move: the last line shown and its percentage.
     EXPECT_EQ(screen_text(25, 4, 13), "  100 100%");
@@ -173,16 +176,11 @@ TEST(KeyLoop, ExtendedCodesAreFoldedLikeLetters) {
         LineNumber to;
     };
     const Case cases[] = {
-        {"Ctrl+PgDn 76h as End 56h", keys::CtrlPgDn, 78},
-        {"Shift+F3 56h", key_extended(0x56), 78},
-        {"Alt+F8 6Fh as End", key_extended(0x6F), 78},
-        {"Ctrl+PgUp 84h", keys::CtrlPgUp, 1},
-        {"Ctrl+F10 67h as Home", key_extended(0x67), 1},
-        {"Alt+F1 68h as Up", key_extended(0x68), 44},
-        {"Alt+F9 70h as Down", key_extended(0x70), 46},
-        {"Alt+F2 69h as PgUp", key_extended(0x69), 23},
-        {"Alt+F10 71h as PgDn", key_extended(0x71), 67},
-        {"F1 3Bh does nothing", keys::F1, 45},
+        {"Ctrl+PgDn 76h as End 56h", keys::CtrlPgDn, 78}, {"Shift+F3 56h", key_extended(0x56), 78},
+        {"Alt+F8 6Fh as End", key_extended(0x6F), 78},    {"Ctrl+PgUp 84h", keys::CtrlPgUp, 1},
+        {"Ctrl+F10 67h as Home", key_extended(0x67), 1},  {"Alt+F1 68h as Up", key_extended(0x68), 44},
+        {"Alt+F9 70h as Down", key_extended(0x70), 46},   {"Alt+F2 69h as PgUp", key_extended(0x69), 23},
+        {"Alt+F10 71h as PgDn", key_extended(0x71), 67},  {"F1 3Bh does nothing", keys::F1, 45},
     };
     for (const Case& c : cases) {
         go_to(45);
@@ -195,10 +193,8 @@ TEST(KeyLoop, ExtendedCodesAreFoldedLikeLetters) {
         uint8_t to;
     };
     const Shift shifts[] = {
-        {"Alt+F4 6Bh as Left", key_extended(0x6B), 39},
-        {"Alt+F6 6Dh as Right", key_extended(0x6D), 41},
-        {"Ctrl+Left 73h as 53h", keys::CtrlLeft, 32},
-        {"Ctrl+Right 74h as 54h", keys::CtrlRight, 48},
+        {"Alt+F4 6Bh as Left", key_extended(0x6B), 39}, {"Alt+F6 6Dh as Right", key_extended(0x6D), 41},
+        {"Ctrl+Left 73h as 53h", keys::CtrlLeft, 32},   {"Ctrl+Right 74h as 54h", keys::CtrlRight, 48},
         {"Shift+F1 54h", key_extended(0x54), 48},
     };
     for (const Shift& s : shifts) {
@@ -429,8 +425,8 @@ TEST(KeyLoopSession, QuitEndsWithTheTimerAndScreenGivenBack) {
 }
 
 TEST(KeyLoop, XOpensTheProgramChoiceOnAPageWithProgramLines) {
-    ViewerRun run = start("@title Run\nFirst\n[X:tool.com /q]Run the tool\n[X:other.exe]Run the other\n" +
-                          numbered_lines(20, ""));
+    ViewerRun run =
+        start("@title Run\nFirst\n[X:tool.com /q]Run the tool\n[X:other.exe]Run the other\n" + numbered_lines(20, ""));
     loop({keys::ch('x')});
     EXPECT_NE(headless_row(25).find("Select program to execute"), std::string::npos) << headless_dump();
 }
