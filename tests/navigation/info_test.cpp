@@ -11,6 +11,7 @@
 #include "platform/video.h"
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"
+#include "tests/support/screen_snapshot.h"
 #include "tests/support/session.h"
 #include "toolkit/region.h"
 #include "viewer/colours.h"
@@ -18,34 +19,6 @@
 namespace {
 
 constexpr int R = 25;
-
-struct Snapshot {
-    std::vector<uint8_t> chars, attrs;
-    CursorState cursor;
-    bool hidden = false;
-};
-
-Snapshot take_snapshot() {
-    Snapshot s;
-    for (int row = 1; row <= R; ++row)
-        for (int col = 1; col <= 80; ++col) {
-            s.chars.push_back(headless_char(col, row));
-            s.attrs.push_back(headless_attr(col, row));
-        }
-    s.cursor = query_cursor();
-    s.hidden = video_cursor_hidden();
-    return s;
-}
-
-void expect_same(const Snapshot& a, const Snapshot& b) {
-    EXPECT_EQ(a.chars, b.chars);
-    EXPECT_EQ(a.attrs, b.attrs);
-    EXPECT_EQ(a.cursor.col, b.cursor.col);
-    EXPECT_EQ(a.cursor.row, b.cursor.row);
-    EXPECT_EQ(a.cursor.top, b.cursor.top);
-    EXPECT_EQ(a.cursor.bottom, b.cursor.bottom);
-    EXPECT_EQ(a.hidden, b.hidden);
-}
 
 // A book whose page fills every text row, so that a restore shows.
 std::string book_with_info(const std::string& info_lines) {
@@ -93,9 +66,9 @@ TEST(InfoScreen, AnyKeyPutsBackScreenAndCursor) {
         CommandView view = open_command_view(book_with_info("@info About this book\n"));
         move_cursor(17, 9);  // a cursor somewhere under the panel, then shown
         show_cursor();
-        Snapshot before = take_snapshot();
+        ScreenSnapshot before = take_screen_snapshot();
         ASSERT_TRUE(run_info({key}));
-        expect_same(before, take_snapshot());
+        expect_same_screen(before, take_screen_snapshot());
         EXPECT_EQ(console_attr, text_attr);
         EXPECT_EQ(window_count(), 0);
         EXPECT_EQ(headless_keys_left(), 0u);  // one key read, no more

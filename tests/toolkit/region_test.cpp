@@ -11,6 +11,7 @@
 #include "platform/dos_memory.h"
 #include "platform/ports.h"
 #include "platform/video.h"
+#include "tests/support/screen_snapshot.h"
 #include "tests/support/session.h"
 #include "toolkit/screen.h"
 
@@ -32,28 +33,6 @@ void fill_pattern() {
         }
 }
 
-struct Snapshot {
-    std::string screen;
-    std::string attrs;
-    CursorState cursor;
-};
-
-Snapshot snapshot() {
-    Snapshot s{headless_dump(), {}, query_cursor()};
-    for (int y = 1; y <= 25; ++y)
-        for (int x = 1; x <= 80; ++x) s.attrs += static_cast<char>(headless_attr(x, y));
-    return s;
-}
-
-void expect_same(const Snapshot& a, const Snapshot& b) {
-    EXPECT_EQ(a.screen, b.screen);
-    EXPECT_EQ(a.attrs, b.attrs);
-    EXPECT_EQ(a.cursor.col, b.cursor.col);
-    EXPECT_EQ(a.cursor.row, b.cursor.row);
-    EXPECT_EQ(a.cursor.top, b.cursor.top);
-    EXPECT_EQ(a.cursor.bottom, b.cursor.bottom);
-}
-
 TEST(Regions, CopyOutAndInRoundTripRowByRow) {
     for (AdapterType adapter : {AdapterType::vga, AdapterType::cga}) {
         start(adapter);
@@ -64,10 +43,10 @@ TEST(Regions, CopyOutAndInRoundTripRowByRow) {
         EXPECT_EQ(buffer[1], headless_attr(10, 4));
         EXPECT_EQ(buffer[6], headless_char(10, 5));  // second row after three cells
         EXPECT_EQ(buffer[11], headless_attr(12, 5));
-        Snapshot before = snapshot();
+        ScreenSnapshot before = take_screen_snapshot();
         blank_rect(10, 4, 12, 5, 0, 0);
         copy_region_in(10, 4, 12, 5, buffer);
-        expect_same(snapshot(), before);
+        expect_same_screen(take_screen_snapshot(), before);
         EXPECT_TRUE(cpu_interrupts_enabled());
     }
 }
@@ -97,7 +76,7 @@ TEST(WindowStack, CloseRestoresCellsCursorAndShapeExactly) {
     fill_pattern();
     place_cursor(33, 7);
     hide_cursor();
-    Snapshot before = snapshot();
+    ScreenSnapshot before = take_screen_snapshot();
     EXPECT_EQ(before.cursor.top, 14);
     EXPECT_EQ(before.cursor.bottom, 0);
 
@@ -108,24 +87,24 @@ TEST(WindowStack, CloseRestoresCellsCursorAndShapeExactly) {
     place_cursor(10, 10);
     show_cursor();
     open_window(20, 8, 40, 12, 0, 7, kFrameDouble);
-    Snapshot middle_open = snapshot();
+    ScreenSnapshot middle_open = take_screen_snapshot();
     EXPECT_EQ(headless_char(21, 8), 0xC9);
     close_window();
-    EXPECT_NE(snapshot().screen, middle_open.screen);
+    EXPECT_NE(take_screen_snapshot().chars, middle_open.chars);
     EXPECT_EQ(query_cursor().col, 10);
     EXPECT_EQ(query_cursor().top, 6);
     close_window();
     EXPECT_EQ(window_count(), 0);
-    expect_same(snapshot(), before);
+    expect_same_screen(take_screen_snapshot(), before);
 }
 
 TEST(WindowStack, CloseWithNoWindowChangesNothing) {
     start();
     fill_pattern();
     place_cursor(5, 5);
-    Snapshot before = snapshot();
+    ScreenSnapshot before = take_screen_snapshot();
     close_window();
-    expect_same(snapshot(), before);
+    expect_same_screen(take_screen_snapshot(), before);
 }
 
 TEST(WindowStack, WindowsLiveOnTheProgramHeap) {
