@@ -1,3 +1,6 @@
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -17,20 +20,24 @@ extern "C" const unsigned char octavo_template_end[];
 static const char kUsage[] =
     "usage: octavo-bind MANUSCRIPT -o BOOK\n"
     "       octavo-bind --check MANUSCRIPT\n"
-    "       octavo-bind --unbind BOOK -o MANUSCRIPT\n"
+    "       octavo-bind --unbind BOOK [-o MANUSCRIPT]\n"
     "       octavo-bind --help\n";
 
 static const char kHelp[] =
     "\n"
     "Binds a manuscript into a self-contained book: a copy of the viewer that\n"
     "carries the book inside it. BOOK is written executable; nothing is\n"
-    "written when there is an error.\n"
+    "written when there is an error. An output replaces a regular file (or\n"
+    "the file a symbolic link names) only when complete; a device, FIFO or\n"
+    "folder, or the input itself, is refused. MANUSCRIPT - reads standard\n"
+    "input.\n"
     "\n"
     "  MANUSCRIPT -o BOOK          bind MANUSCRIPT into the program BOOK\n"
     "  --check MANUSCRIPT          check MANUSCRIPT and print its statistics\n"
     "                              (lines, sections, plain and stored bytes,\n"
     "                              the ratio, how full each area is)\n"
-    "  --unbind BOOK -o MANUSCRIPT write the manuscript of a bound BOOK\n"
+    "  --unbind BOOK -o MANUSCRIPT write the manuscript of a bound BOOK (to\n"
+    "                              standard output without -o or with -o -)\n"
     "  --help                      show this text\n"
     "\n"
     "Manuscript: UTF-8 text, lines ended by LF or CR LF. A line starting\n"
@@ -68,41 +75,73 @@ static int fail(const std::string& message) {
     return 1;
 }
 
-static int report_errors(const std::vector<std::string>& errors) {
-    for (const std::string& e : errors) std::fprintf(stderr, "%s\n", e.c_str());
-    return 1;
+// Prints the manuscript's messages (errors and warnings) in line order.
+static void print_messages(const std::vector<std::string>& messages) {
+    for (const std::string& m : messages) std::fprintf(stderr, "%s\n", m.c_str());
+}
+
+// The progress line: shown on standard error once a bind has taken more
+// than a second, and only when standard error is a terminal.
+static std::chrono::steady_clock::time_point bind_started;
+static bool progress_shown = false;
+
+static void show_progress(int percent) {
+    using namespace std::chrono;
+    if (steady_clock::now() - bind_started < seconds(1) || !isatty(STDERR_FILENO)) return;
+    std::fprintf(stderr, "\roctavo-bind: binding, %3d%% done", percent);
+    std::fflush(stderr);
+    progress_shown = true;
+}
+
+static void clear_progress() {
+    if (progress_shown) std::fprintf(stderr, "\r%40s\r", "");
+    progress_shown = false;
 }
 
 static int run_bind(const std::string& manuscript_path, const std::string& book_path, bool check_only) {
     std::string text, error;
-    if (!read_whole_file(manuscript_path, text, error)) return fail(error);
+    if (!read_whole_file(manuscript_path, kMaxManuscriptBytes, text, error)) return fail(error);
+    // Refused before the work, not after it.
+    if (!check_only && !output_check(book_path, manuscript_path, error)) return fail(error);
     auto image = std::make_unique<BookImage>();
-    std::vector<std::string> errors;
+    std::vector<std::string> messages;
     BindStats stats;
-    if (!bind_manuscript(text, manuscript_path, *image, errors, &stats)) return report_errors(errors);
+    bind_started = std::chrono::steady_clock::now();
+    bind_progress = show_progress;
+    bool bound = bind_manuscript(text, manuscript_path == "-" ? "<stdin>" : manuscript_path, *image, messages, &stats);
+    bind_progress = nullptr;
+    clear_progress();
+    print_messages(messages);
+    if (!bound) return 1;
     if (check_only) {
         std::fputs(format_stats(stats).c_str(), stdout);
         return 0;
     }
     std::string_view viewer(reinterpret_cast<const char*>(octavo_template_start),
                             static_cast<std::size_t>(octavo_template_end - octavo_template_start));
-    if (viewer.empty()) return fail("this octavo-bind was built without the viewer; it can only check");
     std::string program;
-    if (!make_book_program(viewer, *image, program, error)) return fail(error);
-    if (!write_file_safely(book_path, program, 0755, error)) return fail(error);
+    if (viewer.empty()) error = "this octavo-bind was built without the viewer; it can only check";
+    if (viewer.empty() || !make_book_program(viewer, *image, program, error)) return fail(error);
+    if (!write_file_safely(book_path, program, 0755, manuscript_path, error)) return fail(error);
     return 0;
 }
 
+// Unbinds to `manuscript_path`, or to standard output for "" or "-".
 static int run_unbind(const std::string& book_path, const std::string& manuscript_path) {
     std::string program, error;
-    if (!read_whole_file(book_path, program, error)) return fail(error);
+    if (!read_whole_file(book_path, kMaxBookProgramBytes, program, error)) return fail(error);
     auto image = std::make_unique<BookImage>();
-    if (!read_book_program(program, *image, error)) return fail(book_path + ": " + error);
-    if (!write_file_safely(manuscript_path, unbind_book(*image), 0644, error)) return fail(error);
-    return 0;
+    if (!read_book_program(program, *image, error))
+        return fail((book_path == "-" ? "<stdin>" : book_path) + ": " + error);
+    const std::string text = unbind_book(*image);
+    bool ok = manuscript_path.empty() || manuscript_path == "-"
+                  ? write_standard_output(text, error)
+                  : write_file_safely(manuscript_path, text, 0644, book_path, error);
+    return ok ? 0 : fail(error);
 }
 
 int main(int argc, char** argv) {
+    output_install_cleanup();
     std::string input, output;
     bool check = false, unbind = false, have_output = false;
     for (int i = 1; i < argc; ++i) {
@@ -120,7 +159,7 @@ int main(int argc, char** argv) {
             if (have_output) return usage_error("-o given twice");
             output = argv[++i];
             have_output = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
+        } else if (arg.size() > 1 && arg[0] == '-') {  // "-" alone is standard input
             return usage_error(("unknown option " + arg).c_str());
         } else {
             if (!input.empty()) return usage_error("more than one input file");
@@ -133,7 +172,8 @@ int main(int argc, char** argv) {
         if (have_output) return usage_error("--check writes nothing; drop -o");
         return run_bind(input, "", true);
     }
-    if (!have_output) return usage_error("-o is missing");
     if (unbind) return run_unbind(input, output);
+    if (!have_output) return usage_error("-o is missing");
+    if (output == "-") return usage_error("a book cannot go to standard output; name a file with -o");
     return run_bind(input, output, false);
 }

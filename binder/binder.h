@@ -55,8 +55,9 @@ struct EncodedBook {
     std::vector<std::string> stored;     // one per line, without the CR
 };
 
-// Reads a manuscript; appends "FILE:LINE:COLUMN: error: ..." messages and
-// returns false when it has faults.
+// Reads a manuscript; appends its messages in line order, each
+// "FILE:LINE:COLUMN: error: ..." or "...: warning: ...", and returns false
+// when there are errors (warnings alone do not stop a bind).
 bool parse_manuscript(std::string_view text, std::string_view file_name, Manuscript& out,
                       std::vector<std::string>& errors);
 
@@ -68,12 +69,17 @@ EncodedBook encode_lines(const std::vector<std::string>& lines, bool encode);
 // decodes to `text`, or the plain marker and the text.
 std::string encode_line(std::string_view text, const std::vector<std::string>& fragments);
 
+// A slot that the command line fills to show progress: called between the
+// steps of a bind with the share done so far, 0 to 100.
+extern void (*bind_progress)(int percent);
+
 // Packs a parsed manuscript into `out`; false with a message when the
 // lines do not fit the six areas.
 bool build_image(const Manuscript& manuscript, std::string_view file_name, BookImage& out,
                  std::vector<std::string>& errors, BindStats* stats);
 
-// Parses, encodes and packs a manuscript into `out` (all of it rewritten).
+// Parses, encodes and packs a manuscript into `out` (all of it rewritten);
+// `messages` as parse_manuscript gives them.
 bool bind_manuscript(std::string_view text, std::string_view file_name, BookImage& out,
                      std::vector<std::string>& errors, BindStats* stats = nullptr);
 
@@ -96,9 +102,50 @@ bool make_book_program(std::string_view program, const BookImage& image, std::st
 // file is not one.
 bool read_book_program(std::string_view program, BookImage& image, std::string& error);
 
-// The whole contents of a file; false with a message when it cannot be read.
-bool read_whole_file(const std::string& path, std::string& out, std::string& error);
+// The largest manuscript file that could still fit a book: every stored
+// byte but the line ends expands to at most six characters, each written
+// with at most five bytes ({xHH}); every line ends in CR LF; the directives
+// take a little more. Anything larger is refused unread.
+constexpr std::size_t kMaxManuscriptBytes = kAreaCount * kAreaSize * 6 * 5 + kMaxLines * 2 + 65536;
 
-// Writes a file through a private temporary file renamed into place, so
-// that nothing is left behind on failure; `mode` is its permission bits.
-bool write_file_safely(const std::string& path, std::string_view bytes, unsigned mode, std::string& error);
+// The largest book program --unbind reads.
+constexpr std::size_t kMaxBookProgramBytes = std::size_t{256} << 20;
+
+// The whole contents of a file, or of standard input for "-"; false with a
+// message when it cannot be read or holds more than `limit` bytes.
+bool read_whole_file(const std::string& path, std::size_t limit, std::string& out, std::string& error);
+
+// An output file on its way: the temporary file beside the file it will
+// replace (the destination with its symbolic links followed).
+struct OutputFile {
+    std::string path;  // the file that is replaced
+    std::string temp;  // the temporary file, mode 0600 until renamed
+    int fd = -1;
+};
+
+// Installs the handlers that remove a temporary output file when the
+// binder is interrupted (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT).
+void output_install_cleanup();
+
+// Refuses with a message a destination that exists and is not a regular
+// file (device, FIFO, folder, socket), and one that is the file `input`
+// ("" or "-" for none), also through a link or another path.
+bool output_check(const std::string& destination, const std::string& input, std::string& error);
+
+// Checks a destination (output_check) and creates its temporary file.
+bool output_open(const std::string& destination, const std::string& input, OutputFile& out, std::string& error);
+
+// Writes the output, gives it permission bits `mode` (less the umask) and
+// renames it into place; on failure nothing but the temporary file changed,
+// and that is removed.
+bool output_commit(OutputFile& file, std::string_view bytes, unsigned mode, std::string& error);
+
+// Removes the temporary file of an output that is not wanted after all.
+void output_abandon(OutputFile& file);
+
+// output_open and output_commit in one.
+bool write_file_safely(const std::string& path, std::string_view bytes, unsigned mode, const std::string& input,
+                       std::string& error);
+
+// Writes all of `bytes` to standard output; false with a message.
+bool write_standard_output(std::string_view bytes, std::string& error);

@@ -264,6 +264,7 @@ std::vector<std::string> choose_fragments(const std::vector<std::string>& lines)
             best_table = table;
         }
         if (round == rounds) break;
+        if (bind_progress) bind_progress(static_cast<int>(100 * (round + 1) / (rounds + 1)));
 
         // The strongest candidates, best first (ties by candidate order);
         // a round takes at most a few dozen of them.

@@ -12,6 +12,8 @@
 
 static constexpr uint8_t kFiller = 0x49;
 
+void (*bind_progress)(int percent) = nullptr;
+
 template <std::size_t N>
 static void set_string(PString<N>& field, const std::string& text) {
     std::memset(field.chars, kFiller, N);

@@ -57,3 +57,26 @@ file(READ ${WORK}/book.txt unbound)
 expect_match("${unbound}" "@title Octavo User's Manual")
 # A file that is no book: 1.
 expect_run(1 ${BIND} --unbind ${WORK}/book.txt -o ${WORK}/none.txt)
+
+# Inputs: standard input as "-"; an endless input refused with 1.
+expect_run(0 ${BIND} --check - INPUT_FILE ${MANUAL})
+expect_match("${run_out}" "lines: +[0-9]+")
+expect_run(1 ${BIND} /dev/zero -o ${WORK}/zero)
+expect_match("${run_err}" "larger than")
+if(EXISTS ${WORK}/zero)
+  message(FATAL_ERROR "a book was written from /dev/zero")
+endif()
+
+# Outputs: the manuscript to standard output; the input never overwritten.
+execute_process(COMMAND ${BIND} --unbind ${WORK}/book RESULT_VARIABLE rc OUTPUT_VARIABLE to_stdout)
+if(NOT rc EQUAL 0 OR NOT to_stdout STREQUAL unbound)
+  message(FATAL_ERROR "--unbind without -o did not write the manuscript to standard output")
+endif()
+expect_run(0 ${BIND} --unbind ${WORK}/book -o -)
+file(SHA256 ${WORK}/book.txt before)
+expect_run(1 ${BIND} ${WORK}/book.txt -o ${WORK}/book.txt)
+expect_match("${run_err}" "is the input file")
+file(SHA256 ${WORK}/book.txt after)
+if(NOT before STREQUAL after)
+  message(FATAL_ERROR "the manuscript was overwritten by its own book")
+endif()
