@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -8,45 +9,55 @@
  * The manuscript reader: splits the UTF-8 text into lines, reads the
  * directives, turns escapes and characters into code page 437 bytes, and
  * checks every limit the book image sets. Each fault becomes one message
- * "FILE:LINE:COLUMN: error: ..."; reading goes on so that an author sees
- * them all (up to a cap, so that a huge broken file stays quick).
+ * "FILE:LINE:COLUMN: error: ..." (or "warning:" for what binds but is
+ * likely a slip); reading goes on so that an author sees them all (up to a
+ * cap, so that a huge broken file stays quick), and they come out in line
+ * order. The directives are one table: name, limits and reader, and the
+ * messages take their limits from it.
  */
 
 static constexpr std::size_t kMaxErrors = 100;
-static constexpr std::size_t kTitleMax = 30;
-static constexpr std::size_t kBannerMax = 40;
-static constexpr std::size_t kInfoMax = 58;
-static constexpr std::size_t kSectionTitleMax = 40;
-static constexpr std::size_t kMaxBanners = 3;
-static constexpr std::size_t kMaxInfos = 10;
 static constexpr std::size_t kMaxLineWidth = 255;
+
+// One message, kept until the end so that all come out in line order.
+struct Message {
+    uint32_t line;
+    std::size_t column;
+    bool warning;
+    std::string text;
+};
+
+struct Directive;
 
 // Reading state of one manuscript.
 struct Reader {
     std::string_view file_name;
-    std::vector<std::string>* errors = nullptr;
+    std::vector<Message> messages;
     std::size_t error_count = 0;
     uint32_t line_number = 0;
     bool seen_text = false;
-    bool seen[8] = {};  // which single-valued settings were given
+    std::vector<const Directive*> given;  // single-valued settings seen so far
     Manuscript* out = nullptr;
-    std::size_t pending_sections = 0;  // sections waiting for their first line
+    bool section_pending = false;  // the last section waits for its first line
     uint32_t pending_section_line = 0;
+    std::size_t open_highlight_column = 0;  // of a highlight still on, or 0
+    std::string open_highlight;             // its escape
 };
 
 static void report(Reader& r, std::size_t column, const std::string& message);
+static void warn(Reader& r, std::size_t column, const std::string& message);
 static bool decode_utf8(std::string_view s, std::size_t& i, uint32_t& cp);
 static bool convert_text(Reader& r, std::string_view s, std::size_t column0, bool line_escapes, std::string& out);
 static void read_directive(Reader& r, std::string_view line);
-static void read_text_line(Reader& r, std::string_view line);
+static void read_text_line(Reader& r, std::string_view line, std::size_t column0);
 
 static void report(Reader& r, std::size_t column, const std::string& message) {
     ++r.error_count;
-    if (r.error_count > kMaxErrors) return;
-    std::string m(r.file_name);
-    m += ":" + std::to_string(r.line_number) + ":" + std::to_string(column) + ": error: ";
-    m += r.error_count == kMaxErrors ? std::string("too many errors; the rest are not shown") : message;
-    r.errors->push_back(m);
+    if (r.error_count <= kMaxErrors) r.messages.push_back({r.line_number, column, false, message});
+}
+
+static void warn(Reader& r, std::size_t column, const std::string& message) {
+    if (r.messages.size() < kMaxErrors * 2) r.messages.push_back({r.line_number, column, true, message});
 }
 
 // One code point from UTF-8 at s[i]; advances i. False for a malformed,
@@ -155,6 +166,7 @@ static bool convert_text(Reader& r, std::string_view s, std::size_t column0, boo
             }
             std::string_view name = s.substr(i + 1, close - i - 1);
             bool known = false;
+            const std::size_t size_before = out.size();
             if (name.size() == 3 && (name[0] == 'x' || name[0] == 'X') && hex_digit(name[1]) >= 0 &&
                 hex_digit(name[2]) >= 0) {
                 known = true;
@@ -171,6 +183,15 @@ static bool convert_text(Reader& r, std::string_view s, std::size_t column0, boo
                         out.push_back(static_cast<char>(e.byte));
                         known = true;
                     }
+                }
+            }
+            if (line_escapes && out.size() > size_before) {
+                uint8_t b = static_cast<uint8_t>(out.back());
+                if (is_highlight_on(b)) {
+                    r.open_highlight_column = column;
+                    r.open_highlight = "{" + std::string(name) + "}";
+                } else if (is_highlight_off(b)) {
+                    r.open_highlight_column = 0;
                 }
             }
             if (!known) {
@@ -194,7 +215,10 @@ static bool convert_text(Reader& r, std::string_view s, std::size_t column0, boo
             ++column;
             continue;
         }
-        if (cp < 0x20 || cp == 0x7F) {
+        if (cp == '\r') {
+            report(r, column, "a carriage return alone in a line; lines end with LF or CR LF");
+            ok = false;
+        } else if (cp < 0x20 || cp == 0x7F) {
             report(r, column,
                    "control character " + code_point_name(cp) + "; write its glyph or {x" + hex_byte(cp).substr(0, 2) +
                        "}");
@@ -229,155 +253,258 @@ static bool parse_number(std::string_view s, unsigned& value) {
     return true;
 }
 
+// What a directive reads: its name, what it sets (for messages), its
+// limits and its reader. `most` is the largest number for a number, the
+// most characters for a text; `count` how often it may be given; `words`
+// the words a choice takes, in the order of their values.
+struct Directive {
+    const char* name;
+    const char* what;
+    unsigned least;
+    unsigned most;
+    std::size_t count;
+    bool anywhere;  // may follow text lines
+    const char* const* words;
+    void (*read)(Reader& r, const Directive& d, std::string_view arg, std::size_t column);
+    void (*set)(Manuscript& m, unsigned value);  // for a number or a word
+};
+
+static void read_section(Reader& r, const Directive& d, std::string_view arg, std::size_t column);
+static void read_title(Reader& r, const Directive& d, std::string_view arg, std::size_t column);
+static void read_banner(Reader& r, const Directive& d, std::string_view arg, std::size_t column);
+static void read_info(Reader& r, const Directive& d, std::string_view arg, std::size_t column);
+static void read_number(Reader& r, const Directive& d, std::string_view arg, std::size_t column);
+static void read_word(Reader& r, const Directive& d, std::string_view arg, std::size_t column);
+
+static const char* const kRightsWords[] = {"none", "print", "file", "both", nullptr};  // output_rights 0..3
+static const char* const kEncodeWords[] = {"on", "off", nullptr};                      // encode: the first
+
+static void set_colours(Manuscript& m, unsigned v) { m.colour_scheme = static_cast<uint8_t>(v); }
+static void set_margin(Manuscript& m, unsigned v) { m.left_margin = static_cast<uint8_t>(v); }
+static void set_menu_style(Manuscript& m, unsigned v) { m.menu_style = static_cast<uint8_t>(v); }
+static void set_output(Manuscript& m, unsigned v) { m.output_rights = static_cast<uint8_t>(v); }
+static void set_encode(Manuscript& m, unsigned v) { m.encode = v == 0; }
+
+// clang-format off
+static const Directive kDirectives[] = {
+    // name         what             least most count              anywhere words         read          set
+    {"title",      "title",          0,    30,  1,                 false,   nullptr,      read_title,   nullptr},
+    {"banner",     "banner line",    0,    40,  3,                 false,   nullptr,      read_banner,  nullptr},
+    {"info",       "info line",      0,    58,  10,                false,   nullptr,      read_info,    nullptr},
+    {"colours",    "colour scheme",  0,    18,  1,                 false,   nullptr,      read_number,  set_colours},
+    {"margin",     "left margin",    0,    80,  1,                 false,   nullptr,      read_number,  set_margin},
+    {"menu-style", "menu style",     1,    3,   1,                 false,   nullptr,      read_number,  set_menu_style},
+    {"output",     "output rights",  0,    0,   1,                 false,   kRightsWords, read_word,    set_output},
+    {"encode",     "encoding",       0,    0,   1,                 false,   kEncodeWords, read_word,    set_encode},
+    {"section",    "section title",  0,    40,  kMaxSectionTitles, true,    nullptr,      read_section, nullptr},
+};
+// clang-format on
+
 // A directive's text, converted and checked against its capacity.
-static bool directive_text(Reader& r, std::string_view arg, std::size_t column, std::size_t max, const char* what,
-                           std::string& out) {
+static bool directive_text(Reader& r, const Directive& d, std::string_view arg, std::size_t column, std::string& out) {
     out.clear();
     if (!convert_text(r, arg, column, false, out)) return false;
-    if (out.size() > max) {
+    if (out.size() > d.most) {
         report(r, column,
-               what + std::string(" has ") + std::to_string(out.size()) + " characters; at most " +
-                   std::to_string(max) + " fit");
+               std::string(d.what) + " has " + std::to_string(out.size()) + " characters; at most " +
+                   std::to_string(d.most) + " fit");
         return false;
     }
     return true;
 }
 
-enum Setting { kTitle, kColours, kMargin, kMenuStyle, kOutput, kEncode };
-
-static bool once(Reader& r, Setting s, std::string_view name) {
-    if (r.seen[s]) {
-        report(r, 1, "@" + std::string(name) + " is given twice");
-        return false;
+// True the first time a single-valued setting is given.
+static bool once(Reader& r, const Directive& d) {
+    for (const Directive* g : r.given) {
+        if (g == &d) {
+            report(r, 1, "@" + std::string(d.name) + " is given twice");
+            return false;
+        }
     }
-    r.seen[s] = true;
+    r.given.push_back(&d);
     return true;
+}
+
+// True while a directive that may be given `d.count` times has room.
+static bool room_for(Reader& r, const Directive& d, std::size_t have) {
+    if (have < d.count) return true;
+    report(r, 1, "too many @" + std::string(d.name) + " lines; a book holds at most " + std::to_string(d.count));
+    return false;
+}
+
+static void read_section(Reader& r, const Directive& d, std::string_view arg, std::size_t column) {
+    Manuscript& m = *r.out;
+    if (r.section_pending) {
+        // The section before has no lines: said once, at its own line.
+        uint32_t here = r.line_number;
+        r.line_number = r.pending_section_line;
+        report(r, 1, "section has no lines");
+        r.line_number = here;
+        m.sections.pop_back();
+        r.section_pending = false;
+    }
+    std::string title;
+    if (!room_for(r, d, m.sections.size()) || !directive_text(r, d, arg, column, title)) return;
+    m.sections.push_back({title, 0});
+    r.section_pending = true;
+    r.pending_section_line = r.line_number;
+}
+
+static void read_title(Reader& r, const Directive& d, std::string_view arg, std::size_t column) {
+    std::string text;
+    if (once(r, d) && directive_text(r, d, arg, column, text)) r.out->title = text;
+}
+
+static void read_banner(Reader& r, const Directive& d, std::string_view arg, std::size_t column) {
+    std::string text;
+    if (room_for(r, d, r.out->banners.size()) && directive_text(r, d, arg, column, text))
+        r.out->banners.push_back(text);
+}
+
+static void read_info(Reader& r, const Directive& d, std::string_view arg, std::size_t column) {
+    std::string text;
+    if (room_for(r, d, r.out->infos.size()) && directive_text(r, d, arg, column, text)) r.out->infos.push_back(text);
+}
+
+static void read_number(Reader& r, const Directive& d, std::string_view arg, std::size_t column) {
+    unsigned n = 0;
+    if (!parse_number(arg, n) || n < d.least || n > d.most) {
+        report(r, column,
+               "@" + std::string(d.name) + " needs a number from " + std::to_string(d.least) + " to " +
+                   std::to_string(d.most));
+        return;
+    }
+    if (once(r, d)) d.set(*r.out, n);
+}
+
+static void read_word(Reader& r, const Directive& d, std::string_view arg, std::size_t column) {
+    std::string list;
+    for (int k = 0; d.words[k]; ++k) {
+        if (arg == d.words[k]) {
+            if (once(r, d)) d.set(*r.out, static_cast<unsigned>(k));
+            return;
+        }
+        list += k == 0 ? "" : d.words[k + 1] ? ", " : " or ";
+        list += d.words[k];
+    }
+    report(r, column, "@" + std::string(d.name) + " needs " + list);
+}
+
+// Edits (insert, delete, change, swap two neighbours) between two names,
+// letters compared without case.
+static std::size_t edit_distance(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+    for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t change = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
+// The known directive nearest to an unknown name, or null when none is
+// close: at most two edits (one for names of up to four letters).
+static const Directive* nearest_directive(std::string_view name) {
+    if (name.size() > 20) return nullptr;
+    const Directive* best = nullptr;
+    std::size_t best_distance = name.size() <= 4 ? 2 : 3;
+    for (const Directive& d : kDirectives) {
+        std::size_t distance = edit_distance(name, d.name);
+        if (distance < best_distance) {
+            best = &d;
+            best_distance = distance;
+        }
+    }
+    return best;
 }
 
 static void read_directive(Reader& r, std::string_view line) {
     std::size_t end = line.find(' ');
     std::string_view name = line.substr(1, end == std::string_view::npos ? line.npos : end - 1);
     std::string_view arg = end == std::string_view::npos ? std::string_view() : line.substr(end + 1);
-    std::size_t arg_column = name.size() + 3;
-    Manuscript& m = *r.out;
-
-    if (name == "section") {
-        if (m.sections.size() + r.pending_sections >= kMaxSectionTitles) {
-            report(r, 1, "too many sections; a book holds at most 56");
+    const std::size_t arg_column = name.size() + 3;
+    for (const Directive& d : kDirectives) {
+        if (name != d.name) continue;
+        if (r.seen_text && !d.anywhere) {
+            report(r, 1, "@" + std::string(name) + " must come before the first text line");
             return;
         }
-        if (r.pending_sections > 0) {
-            report(r, 1, "the section before this one has no lines");
-            return;
-        }
-        std::string title;
-        if (!directive_text(r, arg, arg_column, kSectionTitleMax, "section title", title)) return;
-        m.sections.push_back({title, 0});
-        r.pending_sections = 1;
-        r.pending_section_line = r.line_number;
+        d.read(r, d, arg, arg_column);
         return;
     }
-
-    static const char* const kSettings[] = {"title",  "banner",     "info",   "colours",
-                                            "margin", "menu-style", "output", "encode"};
-    bool is_setting = false;
-    for (const char* s : kSettings) is_setting = is_setting || name == s;
-    if (!is_setting) {
-        report(r, 2, "unknown directive @" + std::string(name) + " (write @@ for a literal '@')");
-        return;
-    }
-    if (r.seen_text) {
-        report(r, 1, "@" + std::string(name) + " must come before the first text line");
-        return;
-    }
-
-    std::string text;
-    unsigned n = 0;
-    if (name == "title") {
-        if (once(r, kTitle, name) && directive_text(r, arg, arg_column, kTitleMax, "title", text)) m.title = text;
-    } else if (name == "banner") {
-        if (m.banners.size() >= kMaxBanners)
-            report(r, 1, "too many banner lines; at most 3");
-        else if (directive_text(r, arg, arg_column, kBannerMax, "banner line", text))
-            m.banners.push_back(text);
-    } else if (name == "info") {
-        if (m.infos.size() >= kMaxInfos)
-            report(r, 1, "too many info lines; at most 10");
-        else if (directive_text(r, arg, arg_column, kInfoMax, "info line", text))
-            m.infos.push_back(text);
-    } else if (name == "colours") {
-        if (!parse_number(arg, n) || n > 18)
-            report(r, arg_column, "@colours needs a number from 0 to 18");
-        else if (once(r, kColours, name))
-            m.colour_scheme = static_cast<uint8_t>(n);
-    } else if (name == "margin") {
-        if (!parse_number(arg, n) || n > 80)
-            report(r, arg_column, "@margin needs a number from 0 to 80");
-        else if (once(r, kMargin, name))
-            m.left_margin = static_cast<uint8_t>(n);
-    } else if (name == "menu-style") {
-        if (!parse_number(arg, n) || n < 1 || n > 3)
-            report(r, arg_column, "@menu-style needs a number from 1 to 3");
-        else if (once(r, kMenuStyle, name))
-            m.menu_style = static_cast<uint8_t>(n);
-    } else if (name == "output") {
-        static const char* const kRights[] = {"none", "print", "file", "both"};
-        int rights = -1;
-        for (int k = 0; k < 4; ++k)
-            if (arg == kRights[k]) rights = k;
-        if (rights < 0)
-            report(r, arg_column, "@output needs none, print, file or both");
-        else if (once(r, kOutput, name))
-            m.output_rights = static_cast<uint8_t>(rights);
-    } else if (name == "encode") {
-        if (arg != "on" && arg != "off")
-            report(r, arg_column, "@encode needs on or off");
-        else if (once(r, kEncode, name))
-            m.encode = arg == "on";
-    }
+    std::string message = "unknown directive @" + std::string(name);
+    if (const Directive* near = nearest_directive(name)) message += "; did you mean @" + std::string(near->name) + "?";
+    report(r, 2, message + " (write @@ for a literal '@')");
 }
 
-static void read_text_line(Reader& r, std::string_view line) {
+// The name a program line runs: after "[X:" and any blanks, up to a blank
+// or the "]".
+static std::string_view program_name(std::string_view text) {
+    std::size_t close = text.find(']');
+    std::string_view reference = text.substr(3, close - 3);
+    std::size_t start = std::min(reference.find_first_not_of(' '), reference.size());
+    reference.remove_prefix(start);
+    return reference.substr(0, reference.find(' '));
+}
+
+static void read_text_line(Reader& r, std::string_view line, std::size_t column0) {
     Manuscript& m = *r.out;
     r.seen_text = true;
     if (m.lines.size() >= kMaxLines) {
         if (m.lines.size() == kMaxLines) {
-            report(r, 1, "too many lines; a book holds at most 16800");
+            report(r, 1, "too many lines; a book holds at most " + std::to_string(kMaxLines));
             m.lines.push_back({});  // marks the limit as reported
         }
         return;
     }
     ManuscriptLine out;
     out.source_line = r.line_number;
-    bool ok = convert_text(r, line, 1, true, out.text);
+    r.open_highlight_column = 0;
+    bool ok = convert_text(r, line, column0, true, out.text);
     if (ok) {
         std::size_t width = out.text.size();
         for (char c : out.text)
             if (c == '\t') width += 7;
         if (width > kMaxLineWidth) {
-            report(r, 1, "line expands to " + std::to_string(width) + " characters; at most 255 fit");
+            report(r, 1,
+                   "line expands to " + std::to_string(width) + " characters; at most " +
+                       std::to_string(kMaxLineWidth) + " fit");
             ok = false;
         }
-        if (out.text.compare(0, 3, "[X:") == 0 && out.text.find(']') == std::string::npos) {
-            report(r, 1, "program line has no ']'");
-            ok = false;
+        if (out.text.compare(0, 3, "[X:") == 0) {
+            if (out.text.find(']') == std::string::npos) {
+                report(r, 1, "program line has no ']'");
+                ok = false;
+            } else if (program_name(out.text).empty()) {
+                report(r, column0 + 3, "program line names no program");
+                ok = false;
+            }
         }
+        if (r.open_highlight_column != 0)
+            warn(r, r.open_highlight_column,
+                 "highlight " + r.open_highlight +
+                     " is still on at the end of the line; it paints the rest of "
+                     "the row (close it with its {/...})");
     }
-    if (r.pending_sections > 0) {
+    if (r.section_pending) {
         m.sections.back().first_line = static_cast<LineNumber>(m.lines.size() + 1);
-        r.pending_sections = 0;
+        r.section_pending = false;
     }
     m.lines.push_back(std::move(out));
 }
 
-// Reads a manuscript; appends "FILE:LINE:COLUMN: error: ..." messages and
-// returns false when it has faults.
+// Reads a manuscript; appends its messages in line order.
 bool parse_manuscript(std::string_view text, std::string_view file_name, Manuscript& out,
-                      std::vector<std::string>& errors) {
+                      std::vector<std::string>& messages) {
     out = Manuscript{};
     Reader r;
     r.file_name = file_name;
-    r.errors = &errors;
     r.out = &out;
 
     std::size_t pos = 0;
@@ -391,20 +518,34 @@ bool parse_manuscript(std::string_view text, std::string_view file_name, Manuscr
         ++r.line_number;
 
         if (line.size() >= 2 && line[0] == '@' && line[1] == '@')
-            read_text_line(r, line.substr(1));
+            read_text_line(r, line.substr(1), 2);
         else if (!line.empty() && line[0] == '@')
             read_directive(r, line);
         else
-            read_text_line(r, line);
+            read_text_line(r, line, 1);
     }
     if (out.lines.size() > kMaxLines) out.lines.resize(kMaxLines);
-    if (r.pending_sections > 0) {
+    if (r.section_pending) {
         r.line_number = r.pending_section_line;
         report(r, 1, "section has no lines");
     }
     if (out.lines.empty() && r.error_count == 0) {
         r.line_number = r.line_number == 0 ? 1 : r.line_number;
         report(r, 1, "the manuscript has no text lines");
+    }
+
+    std::stable_sort(r.messages.begin(), r.messages.end(),
+                     [](const Message& a, const Message& b) { return a.line < b.line; });
+    std::size_t errors_shown = 0;
+    for (const Message& msg : r.messages) {
+        std::string m(file_name);
+        m += ":" + std::to_string(msg.line) + ":" + std::to_string(msg.column) + ": ";
+        if (!msg.warning && ++errors_shown == kMaxErrors) {
+            messages.push_back(m + "error: too many errors; the rest are not shown");
+            break;
+        }
+        m += msg.warning ? "warning: " : "error: ";
+        messages.push_back(m + msg.text);
     }
     return r.error_count == 0;
 }

@@ -140,8 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"\xE2\x99\xA5 heart\n", "1:1", "byte 03h"}, ErrorCase{"\xE2\x99\xAA note\n", "1:1", "byte 0Dh"},
         ErrorCase{"\xE2\x97\x8B circle\n", "1:1", "byte 09h"},
         ErrorCase{"bell\x07\n", "1:5", "control character U+0007"},
-        ErrorCase{"cr\rx\n", "1:3", "control character U+000D"}, ErrorCase{"[X:prog no close\n", "1:1", "no ']'"},
-        ErrorCase{"@section a\n@section b\nx\n", "2:1", "has no lines"},
+        ErrorCase{"cr\rx\n", "1:3", "carriage return alone"}, ErrorCase{"[X:prog no close\n", "1:1", "no ']'"},
+        ErrorCase{"[X:]run\n", "1:4", "names no program"}, ErrorCase{"@@x\n[X:   ]run\n", "2:4", "names no program"},
+        ErrorCase{"@titel T\nx\n", "1:2", "unknown directive @titel; did you mean @title?"},
+        ErrorCase{"@Section A\nx\n", "1:2", "did you mean @section?"},
+        ErrorCase{"@menustyle 2\nx\n", "1:2", "did you mean @menu-style?"},
+        ErrorCase{"@section a\n@section b\nx\n", "1:1", "section has no lines"},
         ErrorCase{"x\n@section end\n", "2:1", "has no lines"}, ErrorCase{"@title only\n", "1:1", "no text lines"},
         ErrorCase{"", "1:1", "no text lines"}));
 
@@ -153,6 +157,30 @@ TEST(Manuscript, EveryFaultIsReported) {
     EXPECT_EQ(errors[0].substr(0, 6), "f:1:1:");
     EXPECT_EQ(errors[1].substr(0, 6), "f:3:1:");
     EXPECT_EQ(errors[2].substr(0, 6), "f:4:2:");
+}
+
+TEST(Manuscript, MessagesComeInLineOrderOnePerEmptySection) {
+    Manuscript m;
+    std::vector<std::string> errors;
+    EXPECT_FALSE(parse_manuscript("@section A\n@section B\n{q}\n@zzz\n@section C\n", "f", m, errors));
+    const std::vector<std::string> expected = {
+        "f:1:1: error: section has no lines",
+        "f:3:1: error: unknown escape {q}",
+        "f:4:2: error: unknown directive @zzz (write @@ for a literal '@')",  // nothing near it
+        "f:5:1: error: section has no lines",
+    };
+    EXPECT_EQ(errors, expected);
+}
+
+TEST(Manuscript, HighlightOpenAtLineEndIsAWarning) {
+    Manuscript m;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(parse_manuscript("{b}bold{/b} and {i}on\n{u}closed by any off{/i}\nx{x06}y\n", "f", m, messages));
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].substr(0, 16), "f:1:17: warning:") << messages[0];
+    EXPECT_NE(messages[0].find("{i}"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[1].substr(0, 15), "f:3:2: warning:") << messages[1];
+    EXPECT_EQ(m.lines.size(), 3u);  // the lines are kept
 }
 
 TEST(Manuscript, MessagesAreCappedOnHugeBrokenInput) {
