@@ -189,7 +189,7 @@ static bool convert_text(Reader& r, std::string_view s, std::size_t column0, boo
                 uint8_t b = static_cast<uint8_t>(out.back());
                 if (is_highlight_on(b)) {
                     r.open_highlight_column = column;
-                    r.open_highlight = "{" + std::string(name) + "}";
+                    r.open_highlight = std::string(1, '{').append(name).append("}");
                 } else if (is_highlight_off(b)) {
                     r.open_highlight_column = 0;
                 }
@@ -242,6 +242,9 @@ static bool convert_text(Reader& r, std::string_view s, std::size_t column0, boo
     }
     return ok;
 }
+
+// A directive's name as the author writes it.
+static std::string at_name(std::string_view name) { return std::string(1, '@').append(name); }
 
 static bool parse_number(std::string_view s, unsigned& value) {
     if (s.empty() || s.size() > 5) return false;
@@ -317,7 +320,7 @@ static bool directive_text(Reader& r, const Directive& d, std::string_view arg, 
 static bool once(Reader& r, const Directive& d) {
     for (const Directive* g : r.given) {
         if (g == &d) {
-            report(r, 1, "@" + std::string(d.name) + " is given twice");
+            report(r, 1, at_name(d.name) + " is given twice");
             return false;
         }
     }
@@ -370,8 +373,7 @@ static void read_number(Reader& r, const Directive& d, std::string_view arg, std
     unsigned n = 0;
     if (!parse_number(arg, n) || n < d.least || n > d.most) {
         report(r, column,
-               "@" + std::string(d.name) + " needs a number from " + std::to_string(d.least) + " to " +
-                   std::to_string(d.most));
+               at_name(d.name) + " needs a number from " + std::to_string(d.least) + " to " + std::to_string(d.most));
         return;
     }
     if (once(r, d)) d.set(*r.out, n);
@@ -387,7 +389,7 @@ static void read_word(Reader& r, const Directive& d, std::string_view arg, std::
         list += k == 0 ? "" : d.words[k + 1] ? ", " : " or ";
         list += d.words[k];
     }
-    report(r, column, "@" + std::string(d.name) + " needs " + list);
+    report(r, column, at_name(d.name) + " needs " + list);
 }
 
 // Edits (insert, delete, change, swap two neighbours) between two names,
@@ -432,7 +434,7 @@ static void read_directive(Reader& r, std::string_view line) {
     for (const Directive& d : kDirectives) {
         if (name != d.name) continue;
         if (r.seen_text && !d.anywhere) {
-            report(r, 1, "@" + std::string(name) + " must come before the first text line");
+            report(r, 1, at_name(name) + " must come before the first text line");
             return;
         }
         d.read(r, d, arg, arg_column);
@@ -539,7 +541,7 @@ bool parse_manuscript(std::string_view text, std::string_view file_name, Manuscr
     std::size_t errors_shown = 0;
     for (const Message& msg : r.messages) {
         std::string m(file_name);
-        m += ":" + std::to_string(msg.line) + ":" + std::to_string(msg.column) + ": ";
+        m.append(":").append(std::to_string(msg.line)).append(":").append(std::to_string(msg.column)).append(": ");
         if (!msg.warning && ++errors_shown == kMaxErrors) {
             messages.push_back(m + "error: too many errors; the rest are not shown");
             break;
