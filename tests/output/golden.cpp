@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 
-// The folder of the golden files, beside this source file.
-static std::filesystem::path golden_dir() { return std::filesystem::path(__FILE__).parent_path() / "golden"; }
+// The folder of the golden files, beside this source file: named by the
+// build, since __FILE__ may be relative (a compiler cache rewrites paths)
+// and a test may have changed the working directory.
+static std::filesystem::path golden_dir() { return OCTAVO_GOLDEN_DIR; }
 
 std::string escape_bytes(const std::string& bytes) {
     std::string out;
