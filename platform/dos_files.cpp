@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -17,7 +18,11 @@
 
 #include "platform/drives.h"
 #include "platform/ems.h"
+#include "platform/host.h"
+#include "platform/host_write.h"
+#include "platform/keyboard.h"
 #include "platform/printer.h"
+#include "platform/runtime.h"
 
 /*
  * The handle table of the emulated DOS and the file services on it. A
@@ -27,6 +32,12 @@
  * (read-only, hidden, system, archive) are kept in an extended attribute of
  * the file, or in memory keyed by device and inode where the file system
  * has none.
+ *
+ * A named pipe or a device is written without blocking: while it takes no
+ * bytes the write waits with the keyboard alive, so that Ctrl+Break and the
+ * termination signals end the program as anywhere else, and Esc in the
+ * keyboard buffer gives the write up (the caller meets the Esc at its next
+ * key test). A handle whose write was given up fails later writes at once.
  */
 
 namespace {
@@ -37,6 +48,7 @@ struct OpenFile {
     HandleKind kind = HandleKind::free;
     int fd = -1;
     uint8_t mode = kOpenReadWrite;
+    bool given_up = false;  // a write to it was abandoned at Esc
 };
 
 struct FilesState {
@@ -47,6 +59,8 @@ struct FilesState {
 constexpr char kAttributeName[] = "user.dos.attrib";
 constexpr uint8_t kStoredAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 constexpr int kFirstFileHandle = 5;
+constexpr int kRoomWaitMs = 20;    // one look at the keyboard per wait
+constexpr uint8_t kEscChar = 0x1B;
 
 FilesState initial_files() {
     FilesState fresh;
@@ -173,6 +187,31 @@ int create_private(const std::string& path) {
     return fd;
 }
 
+// Opens an existing named pipe or device for a create: for writing only,
+// so that the program is never a pipe's own reader, and a pipe only when
+// it has a reader (else ENXIO); not blocking, as its writes are not.
+int open_special_for_create(const std::string& path) {
+    return open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+}
+
+// Waits for a pipe or device to take bytes again: false when the reader
+// pressed Esc meanwhile. Ctrl+Break and a termination signal end the
+// program from here through the exit path.
+bool wait_for_room(OpenFile& entry) {
+    if (entry.given_up) return false;
+    for (;;) {
+        host().present();
+        host().pump_keys(0);
+        runtime_check_break();
+        if (keyboard_holds_char(kEscChar)) {
+            entry.given_up = true;
+            return false;
+        }
+        pollfd room{entry.fd, POLLOUT, 0};
+        if (poll(&room, 1, kRoomWaitMs) > 0) return true;
+    }
+}
+
 bool has_wildcards(std::string_view pattern) { return pattern.find_first_of("*?") != std::string_view::npos; }
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -215,15 +254,17 @@ DosResult dos_create(std::string_view name, uint8_t attributes, DosHandle& handl
     int slot = free_slot();
     if (slot < 0) return kDosTooManyOpenFiles;
     struct stat st {};
-    if (stat(host.path.c_str(), &st) == 0 &&
-        (S_ISDIR(st.st_mode) || (stored_attributes(host.path, st) & kAttrReadOnly)))
+    bool exists = stat(host.path.c_str(), &st) == 0;
+    if (exists && (S_ISDIR(st.st_mode) || (stored_attributes(host.path, st) & kAttrReadOnly)))
         return kDosAccessDenied;
+    bool special = exists && !S_ISREG(st.st_mode);
     int fd = (attributes & (kAttrHidden | kAttrSystem))
                  ? create_private(host.path)
-                 : open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+             : special ? open_special_for_create(host.path)
+                       : open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return error_for(errno, host.path);
-    if (fstat(fd, &st) == 0) store_attributes(fd, host.path, st, attributes);
-    files.handles[slot] = OpenFile{HandleKind::file, fd, kOpenReadWrite};
+    if (!special && fstat(fd, &st) == 0) store_attributes(fd, host.path, st, attributes);
+    files.handles[slot] = OpenFile{HandleKind::file, fd, special ? kOpenWrite : kOpenReadWrite};
     handle = static_cast<DosHandle>(slot);
     return kDosOk;
 }
@@ -299,10 +340,15 @@ DosResult dos_write(DosHandle handle, const void* buffer, std::size_t count, std
         off_t here = lseek(entry->fd, 0, SEEK_CUR);
         return (here >= 0 && ftruncate(entry->fd, here) == 0) ? kDosOk : kDosAccessDenied;
     }
+    if (entry->given_up) return kDosWriteFault;
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     while (done < count) {
-        ssize_t n = write(entry->fd, bytes + done, count - done);
+        ssize_t n = write_without_sigpipe(entry->fd, bytes + done, count - done);
         if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            if (!wait_for_room(*entry)) return kDosWriteFault;
+            continue;
+        }
         if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return kDosOk;
         if (n < 0) return done > 0 ? kDosOk : kDosWriteFault;
         done += static_cast<std::size_t>(n);

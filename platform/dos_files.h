@@ -41,7 +41,10 @@ struct DosFindData {
 void dos_files_start();
 
 // 3Ch: creates a file, or truncates it when it exists, open for reading and
-// writing; attributes as in 4301h. A device name opens the device.
+// writing; attributes as in 4301h. A device name opens the device. A host
+// named pipe or device node is opened for writing only, a pipe only when it
+// has a reader; its writes wait for room with the keyboard alive and give
+// up when Esc is typed.
 DosResult dos_create(std::string_view name, uint8_t attributes, DosHandle& handle);
 // 3Dh: opens an existing file or a device; mode kOpenRead/Write/ReadWrite.
 DosResult dos_open(std::string_view name, uint8_t mode, DosHandle& handle);

@@ -30,6 +30,12 @@ bool keyboard_full() { return keyboard.count == kKeyboardBufferSize; }
 
 uint16_t keyboard_peek() { return keyboard.count ? keyboard.ring[keyboard.head] : 0; }
 
+bool keyboard_holds_char(uint8_t c) {
+    for (int i = 0; i < keyboard.count; ++i)
+        if ((keyboard.ring[(keyboard.head + i) % kKeyboardBufferSize] & 0xFF) == c) return true;
+    return false;
+}
+
 uint16_t keyboard_take() {
     if (keyboard.count == 0) return 0;
     uint16_t key = keyboard.ring[keyboard.head];

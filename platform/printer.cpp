@@ -20,6 +20,7 @@
 
 #include "platform/dos_exec.h"
 #include "platform/dos_files.h"
+#include "platform/host_write.h"
 
 extern char** environ;
 
@@ -73,25 +74,6 @@ void sleep_ms(int ms) {
     timespec ts{ms / 1000, (ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
-}
-
-// One write with SIGPIPE held back; a SIGPIPE it raised is taken away.
-ssize_t write_without_sigpipe(int fd, const uint8_t* bytes, std::size_t count) {
-    sigset_t pipe_set, old_mask, pending;
-    sigemptyset(&pipe_set);
-    sigaddset(&pipe_set, SIGPIPE);
-    sigprocmask(SIG_BLOCK, &pipe_set, &old_mask);
-    sigpending(&pending);
-    bool was_pending = sigismember(&pending, SIGPIPE);
-    ssize_t n = write(fd, bytes, count);
-    int saved = errno;
-    if (n < 0 && saved == EPIPE && !was_pending) {
-        timespec zero{0, 0};
-        sigtimedwait(&pipe_set, nullptr, &zero);
-    }
-    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-    errno = saved;
-    return n;
 }
 
 // True when the command has ended; it is reaped then.

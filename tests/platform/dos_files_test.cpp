@@ -12,6 +12,7 @@
 
 #include "platform/drives.h"
 #include "platform/ems.h"
+#include "platform/keyboard.h"
 #include "platform/text_file.h"
 #include "tests/platform/dos_fixture.h"
 
@@ -75,6 +76,44 @@ TEST_F(DosFiles, CreateTruncatesWritesAndSeeks) {
     struct stat st {};
     ASSERT_EQ(stat((c_root + "/new.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0644u);
+}
+
+// A named pipe is written, never read: without a reader it cannot be
+// created; while its reader reads nothing a write waits until Esc is in the
+// keyboard buffer (behind other keys), and then fails at once for good; a
+// reader that goes away is a write fault, not the end of the program.
+TEST_F(DosFiles, NamedPipeIsWrittenOnlyAndNeverHoldsTheProgram) {
+    std::string path = c_root + "/pipe";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    DosHandle h = 0;
+    EXPECT_EQ(dos_create("C:\\PIPE", 0, h), kDosAccessDenied);
+
+    int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_EQ(dos_create("C:\\PIPE", 0, h), kDosOk);
+    std::size_t done = 0;
+    char byte = 0;
+    EXPECT_EQ(dos_read(h, &byte, 1, done), kDosAccessDenied);  // written only
+    std::string block(1 << 20, 'x');  // more than the pipe holds
+    keyboard_push(key_char('a', 0x1E));
+    keyboard_push(key_char(0x1B, 0x01));
+    EXPECT_EQ(dos_write(h, block.data(), block.size(), done), kDosWriteFault);
+    EXPECT_GT(done, 0u);
+    EXPECT_LT(done, block.size());
+    EXPECT_EQ(keyboard_take(), key_char('a', 0x1E));  // the keys stay for the caller
+    EXPECT_EQ(keyboard_take(), key_char(0x1B, 0x01));
+    char drained[4096];
+    while (read(reader, drained, sizeof drained) > 0) {
+    }
+    EXPECT_EQ(dos_write(h, "y", 1, done), kDosWriteFault);  // given up: no second wait
+    EXPECT_EQ(dos_close(h), kDosOk);
+    EXPECT_TRUE(host_exists(path));
+
+    ASSERT_EQ(dos_create("C:\\PIPE", 0, h), kDosOk);
+    close(reader);
+    EXPECT_EQ(dos_write(h, "z", 1, done), kDosWriteFault);  // the reader has gone
+    EXPECT_EQ(done, 0u);
+    dos_close(h);
 }
 
 TEST_F(DosFiles, ErrorsComeBackAsDosCodes) {
