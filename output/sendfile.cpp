@@ -170,7 +170,7 @@ void send_to_file() {
             uint8_t key = read_key();
             if (key == kKeyEsc && !ExtendedKey) {
                 close_quietly();
-                dos_delete(send_file_name.view());
+                dos_delete_plain_file(send_file_name.view());
                 draw_status_lines();
                 draw_page();
                 return;

@@ -21,7 +21,8 @@ void sendfile_init();
 void choose_output_scope();
 
 // T: asks the scope and the file name, overwrites only when allowed, and
-// writes the scope's lines; Esc between lines deletes the file.
+// writes the scope's lines; Esc between lines deletes the file when the
+// name gives a plain file directly (never a device, a pipe or a link).
 void send_to_file();
 
 // Records in io_failed whether the last file operation failed, and clears

@@ -385,6 +385,16 @@ DosResult dos_delete(std::string_view name) {
     return kDosOk;
 }
 
+DosResult dos_delete_plain_file(std::string_view name) {
+    HostName host;
+    DosResult result = dos_resolve_name(name, host);
+    if (result != kDosOk) return result;
+    struct stat st {};
+    if (host.device == DosDevice::none && lstat(host.path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return kDosAccessDenied;
+    return dos_delete(name);
+}
+
 DosResult dos_get_attributes(std::string_view name, uint8_t& attributes) {
     HostName host;
     DosResult result = dos_resolve_name(name, host);

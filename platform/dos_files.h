@@ -59,6 +59,10 @@ DosResult dos_write(DosHandle handle, const void* buffer, std::size_t count, std
 DosResult dos_seek(DosHandle handle, int64_t offset, uint8_t origin, int64_t& position);
 // 41h.
 DosResult dos_delete(std::string_view name);
+// 41h for a file the program has just written: deletes `name` only when it
+// names a plain file directly. A device, a named pipe, a socket or a
+// symbolic link (and what it points to) stays; the answer is then 5.
+DosResult dos_delete_plain_file(std::string_view name);
 // 4300h: the attributes of a file or directory (kAttrDirectory for one).
 DosResult dos_get_attributes(std::string_view name, uint8_t& attributes);
 // 4301h: sets read-only, hidden, system and archive.

@@ -1,13 +1,17 @@
 // Send to file onto names that are not plain files, in a real terminal: a
 // named pipe without a reader cannot be created; one whose reader never
 // reads holds the send without holding the viewer (Esc, Ctrl+C and SIGTERM
-// still work); and a reader that goes away is a write error.
+// still work); a reader that goes away is a write error; and Esc during a
+// send removes only a plain file named directly, never a device node, a
+// named pipe or a symbolic link.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -158,6 +162,40 @@ TEST_F(SendSpecial, ReaderThatGoesAwayIsAWriteError) {
     ASSERT_TRUE(session.wait_for_text("File write error.  Press Esc.")) << session.screen_text();
     session.send_key(VTERM_KEY_ESCAPE);
     wait_key_help();
+    quit();
+}
+
+TEST_F(SendSpecial, EscRemovesOnlyAPlainFileNamedDirectly) {
+    bind_book("book", kSmallManuscript);
+    struct Case {
+        const char* name;
+        bool removed;
+    };
+    const Case cases[] = {{"plain", true}, {"link", false}, {"device", false}, {"pipe", false}};
+    std::ofstream(dir.path + "/plain") << "old\n";
+    std::ofstream(dir.path + "/target") << "old\n";
+    ASSERT_EQ(symlink("target", (dir.path + "/link").c_str()), 0);
+    bool have_device = mknod((dir.path + "/device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    make_fifo("pipe");
+    open_reader("pipe");  // the small book fits into the pipe
+    start(session);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "device" && !have_device) {
+            std::printf("no device node case: mknod is not allowed here\n");
+            continue;
+        }
+        send_to(session, c.name);
+        session.send_bytes("y\x1B");  // the Esc is waiting when the first line is written
+        wait_key_help();
+        EXPECT_EQ(exists(c.name), !c.removed);
+    }
+    EXPECT_TRUE(exists("target")) << "what a link points to stays";
+    struct stat st {};
+    if (have_device) {
+        ASSERT_EQ(lstat((dir.path + "/device").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+    }
     quit();
 }
 

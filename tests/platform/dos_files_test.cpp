@@ -116,6 +116,22 @@ TEST_F(DosFiles, NamedPipeIsWrittenOnlyAndNeverHoldsTheProgram) {
     dos_close(h);
 }
 
+// The delete after an abandoned send: a plain file goes; a link, what it
+// points to, a device node and a named pipe stay.
+TEST_F(DosFiles, PlainFileDeleteLeavesEverythingElse) {
+    write_host_file(c_root + "/plain", "x");
+    write_host_file(c_root + "/target", "x");
+    ASSERT_EQ(symlink("target", (c_root + "/link").c_str()), 0);
+    ASSERT_EQ(mkfifo((c_root + "/pipe").c_str(), 0600), 0);
+    EXPECT_EQ(dos_delete_plain_file("C:\\LINK"), kDosAccessDenied);
+    EXPECT_EQ(dos_delete_plain_file("C:\\PIPE"), kDosAccessDenied);
+    EXPECT_EQ(dos_delete_plain_file("NUL"), kDosAccessDenied);
+    EXPECT_EQ(dos_delete_plain_file("C:\\PLAIN"), kDosOk);
+    EXPECT_EQ(dos_delete_plain_file("C:\\GONE"), kDosFileNotFound);
+    EXPECT_FALSE(host_exists(c_root + "/plain"));
+    for (const char* stays : {"/link", "/target", "/pipe"}) EXPECT_TRUE(host_exists(c_root + stays)) << stays;
+}
+
 TEST_F(DosFiles, ErrorsComeBackAsDosCodes) {
     write_host_file(c_root + "/file.txt", "x");
     ASSERT_EQ(mkdir((c_root + "/dir").c_str(), 0755), 0);
