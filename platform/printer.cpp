@@ -59,6 +59,7 @@ struct PrinterState {
     bool gone = false;     // the command has ended or closed its input
     uint16_t handle = kNoHandle;
     int write_wait_ms = kDefaultWriteWaitMs;
+    int forced_status = -1;  // set by tests
     bool exit_hook = false;
 };
 
@@ -243,6 +244,7 @@ bool printer_device_write(const void* data, std::size_t count) {
 
 uint8_t printer_status(uint8_t port) {
     if (port != 0) return kPrinterNotReady;
+    if (printer.forced_status >= 0) return static_cast<uint8_t>(printer.forced_status);
     int status = 0;
     switch (printer.kind) {
         case Destination::none:
@@ -280,5 +282,7 @@ void bios_printer(CpuRegs& regs) {
             break;
     }
 }
+
+void printer_force_status(int status) { printer.forced_status = status; }
 
 void printer_set_write_wait(int ms) { printer.write_wait_ms = ms; }

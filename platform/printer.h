@@ -47,6 +47,11 @@ bool printer_device_write(const void* data, std::size_t count);
 // The BIOS status byte of printer port `port` (0 = LPT1; others have none).
 uint8_t printer_status(uint8_t port = 0);
 
+// Tests: printer_status(0) answers `status` from now on, whatever the
+// destination; a negative value lets the destination answer again, as
+// printer_reset does.
+void printer_force_status(int status);
+
 // Interrupt 17h: function 0 prints AL, 1 initialises, 2 reads the status;
 // AH receives the status byte, DX is the port.
 void bios_printer(CpuRegs& regs);

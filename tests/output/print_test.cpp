@@ -108,7 +108,7 @@ void poke_pump(int timeout_ms) {
 class Printing : public ::testing::Test {
 protected:
     void TearDown() override {
-        printer_close();
+        printer_reset();  // the destination, the forced status and the troubles kept
         unsetenv("OCTAVO_PRINTER");
         host_use(headless_backend());
     }
@@ -265,6 +265,28 @@ TEST_F(Printing, NoPrinterRingsTheBellAndAsksNothing) {
     EXPECT_EQ(headless_bell_count(), bells + 1);
     EXPECT_EQ(headless_keys_left(), 0u);
     EXPECT_EQ(headless_row(R).substr(0, 4), " L: ");
+}
+
+// The readiness test keeps bits 7, 5, 4 and 3 of the BIOS status (mask
+// B8h): only "not busy, paper, selected, no error" is ready, and the
+// acknowledge and time-out bits do not count.
+TEST_F(Printing, ReadinessLooksAtBusyPaperSelectAndError) {
+    open(kThreeLinesBook);
+    const struct {
+        uint8_t status;
+        bool ready;
+    } cases[] = {
+        {0x98, false},  // I/O error
+        {0xB0, false},  // out of paper
+        {0x80, false},  // not selected
+        {0x10, false},  // busy
+        {0x90, true},   {0xD0, true},  // acknowledge ignored
+        {0x91, true},                  // time-out ignored
+    };
+    for (const auto& c : cases) {
+        printer_force_status(c.status);
+        EXPECT_EQ(printer_ready(), c.ready) << "status " << std::hex << int(c.status);
+    }
 }
 
 TEST_F(Printing, NotReadyNoticeWaitsForEsc) {
