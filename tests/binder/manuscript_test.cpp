@@ -2,6 +2,8 @@
 // message per fault with its place in the file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,28 @@ TEST(Manuscript, MessagesAreCappedOnHugeBrokenInput) {
     EXPECT_FALSE(parse_manuscript(text, "f", m, errors));
     EXPECT_LE(errors.size(), 100u);
     EXPECT_NE(errors.back().find("too many errors"), std::string::npos);
+}
+
+// The sample manual is printed as any book is, every byte raw: a line that
+// reaches paper may hold no code below 20h but those the print run turns
+// into commands or page breaks (the highlight switches, the form feed) and
+// the tab it expands. Glyphs of the control range belong on -C- lines.
+TEST(Manuscript, SampleManualSendsNoControlCodesToPaper) {
+    std::ifstream in(OCTAVO_MANUAL, std::ios::binary);
+    ASSERT_TRUE(in) << OCTAVO_MANUAL;
+    std::stringstream text;
+    text << in.rdbuf();
+    Manuscript m = parse_ok(text.str());
+    ASSERT_GT(m.lines.size(), 100u);
+    auto paper_safe = [](uint8_t c) {
+        return c >= 0x20 || c == '\t' || c == 0x0C || is_highlight_on(c) || is_highlight_off(c);
+    };
+    for (const ManuscriptLine& line : m.lines) {
+        if (line.text.rfind("-C-", 0) == 0) continue;
+        for (char ch : line.text)
+            EXPECT_TRUE(paper_safe(static_cast<uint8_t>(ch)))
+                << "manual line " << line.source_line << " holds code " << int(static_cast<uint8_t>(ch));
+    }
 }
 
 }  // namespace
