@@ -39,15 +39,33 @@ TerminalState terminal;
 constexpr int kMinRows = 25;
 constexpr int kEscDelayMs = 25;
 
-// OCTAVO_ADAPTER=mono|cga|ega|vga picks the adapter the program sees.
-AdapterType chosen_adapter(AdapterType suited) {
-    const char* name = std::getenv("OCTAVO_ADAPTER");
-    if (name == nullptr) return suited;
-    if (std::strcmp(name, "mono") == 0) return AdapterType::monochrome;
-    if (std::strcmp(name, "cga") == 0) return AdapterType::cga;
-    if (std::strcmp(name, "ega") == 0) return AdapterType::ega;
-    if (std::strcmp(name, "vga") == 0) return AdapterType::vga;
-    return suited;
+// OCTAVO_ADAPTER=mono|cga|ega|vga picks the adapter the program sees;
+// unset or empty, the terminal decides.
+struct AdapterName {
+    const char* name;
+    AdapterType type;
+};
+
+constexpr AdapterName kAdapterNames[] = {
+    {"mono", AdapterType::monochrome},
+    {"cga", AdapterType::cga},
+    {"ega", AdapterType::ega},
+    {"vga", AdapterType::vga},
+};
+
+[[noreturn]] void fail(const char* message);
+
+// The adapter the setting names, or nullptr when there is no setting; any
+// other value ends the program before the terminal is touched.
+const AdapterName* adapter_setting() {
+    const char* value = std::getenv("OCTAVO_ADAPTER");
+    if (value == nullptr || *value == '\0') return nullptr;
+    for (const AdapterName& a : kAdapterNames)
+        if (std::strcmp(value, a.name) == 0) return &a;
+    std::string message = "OCTAVO_ADAPTER must be mono, cga, ega or vga, not \"";
+    message += value;
+    message += "\"";
+    fail(message.c_str());
 }
 
 [[noreturn]] void fail(const char* message) {
@@ -85,6 +103,7 @@ uint64_t now_ms() {
 
 void terminal_open() {
     if (terminal.screen != nullptr) return;
+    const AdapterName* chosen = adapter_setting();
     std::setlocale(LC_CTYPE, "");
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) fail("Octavo must run in a terminal");
     terminal.screen = newterm(nullptr, stdout, stdin);
@@ -101,7 +120,8 @@ void terminal_open() {
     leaveok(stdscr, FALSE);
     set_escdelay(kEscDelayMs);
 
-    AdapterType adapter = chosen_adapter(terminal_screen_start());
+    AdapterType suited = terminal_screen_start();
+    AdapterType adapter = chosen != nullptr ? chosen->type : suited;
     int rows = LINES < kMinRows ? kMinRows : (LINES > kMaxScreenRows ? kMaxScreenRows : LINES);
     video_configure(adapter, rows);
     terminal_keys_start();

@@ -1,7 +1,8 @@
 // The first screen of a small bound book in a real terminal: the title
 // line, the text rows with a highlight, the key-help line with the position,
 // all in the colours of the book's scheme or of the command line's; and a
-// wrong colour number refused with exit code 0 and the terminal left usable.
+// wrong colour number refused with exit code 0 and the terminal left usable;
+// an unknown adapter setting refused before the terminal is touched.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -83,6 +84,22 @@ TEST_F(FirstScreen, WrongColourNumberGivesTheTerminalBack) {
     EXPECT_TRUE(session.cursor_visible());
     EXPECT_FALSE(session.alt_screen());
     EXPECT_NE(session.screen_text().find("Valid colours 0..18"), std::string::npos) << session.screen_text();
+}
+
+// An adapter setting that names no adapter is refused before the screen
+// is taken: the message, exit code 1, the terminal never switched.
+TEST_F(FirstScreen, UnknownAdapterIsRefusedBeforeTheScreenIsTaken) {
+    Options options;
+    options.env = {"OCTAVO_ADAPTER=hercules"};
+    ASSERT_TRUE(session.start(book, options)) << session.failure();
+    int code = -1;
+    ASSERT_TRUE(session.wait_exit(code)) << session.screen_text();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(session.screen_text().find("OCTAVO_ADAPTER must be mono, cga, ega or vga, not \"hercules\""),
+              std::string::npos)
+        << session.screen_text();
+    EXPECT_EQ(session.output().find("\x1B[?1049h"), std::string::npos) << "the alternate screen was taken";
+    EXPECT_TRUE(e2e::same_modes(session.initial_modes(), session.current_modes()));
 }
 
 }  // namespace
