@@ -15,7 +15,8 @@
 // The print set-up owns the chosen family and its profile, the page length
 // and the line-drawing option. It checks the printer once, asks its
 // questions on the prompt line (the scope question is the output scope's),
-// sends the page-length command and hands over to the print run.
+// sends the page-length command and hands over to the print run; however
+// the run ends, the print ends with it as one job of the printer port.
 
 PrinterProfile printer_profile = {};
 bool printer_is_hp = false;
@@ -157,4 +158,5 @@ void print_manuscript() {
     show_printing_banner();
     printer_write(page_length_command().view());
     print_run(pause);
+    printer_end_job();
 }

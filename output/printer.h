@@ -53,5 +53,6 @@ bool parse_page_length(const String80& text, int16_t& value);
 bool printer_ready();
 
 // P: checks the printer, asks the family, the scope, the page length, the
-// pause and line-drawing options, sends the page length and prints.
+// pause and line-drawing options, sends the page length and prints; the
+// print is one job of the printer port, ended with the run.
 void print_manuscript();

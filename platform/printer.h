@@ -2,24 +2,31 @@
 // and the BIOS printer service (interrupt 17h). The bytes go, unchanged and
 // at once, to the host destination chosen when the device is opened:
 //
-// - the environment variable OCTAVO_PRINTER, when set: a device or a file
-//   (the file is created or appended to), or "|" and a command with its
-//   arguments (split as a command tail is, started without a shell, in a
-//   process group of its own, with output and errors discarded), which
-//   receives the bytes on its standard input; set but empty: no printer;
+// - the environment variable OCTAVO_PRINTER, when set: a device (opened at
+//   once and kept open), a file (created or appended to at the first byte
+//   printed), or "|" and a command with its arguments (split as a command
+//   tail is, started without a shell, in a process group of its own, its
+//   output discarded and its error output kept), which is started at the
+//   first byte of each print and receives the bytes on its standard input
+//   until printer_end_job; set but empty: no printer;
 // - otherwise the first parallel-port printer device of the host,
 //   /dev/lp0 or else /dev/usb/lp0, when one can be opened for writing;
 // - otherwise no printer.
 //
 // Status (interrupt 17h function 2): a parallel-port device answers with its
 // status register, a USB printer with the byte its driver reports (it has no
-// busy bit); another device, a file or a running command is ready (90h). No
-// destination, or a command that has ended, reads 38h (busy, out of paper,
-// I/O error); a command that has stopped reading reads 10h (busy).
+// busy bit); another device, a file that can be written and a command that
+// can be started or runs and reads are ready (90h). No destination, a file
+// that cannot be written, a command that is not found or has ended read 38h
+// (busy, out of paper, I/O error); a command that has stopped reading reads
+// 10h (busy). Why a destination was not ready or lost bytes is kept, and
+// written to the error stream when the program ends.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/video.h"
 
@@ -33,9 +40,17 @@ void printer_reset();
 // Opens the device "LPT1" for writing in raw mode, as the program does once
 // at start-up, choosing the destination described above.
 void printer_open();
-// Closes the destination: waits (bounded) for a command to finish reading
-// and end. Runs at process end as well; safe to call twice.
+// Ends the print in progress: a command gets the end of its input and is
+// waited for (five seconds at most, then stopped), and the next byte starts
+// it afresh; a device or file stays open.
+void printer_end_job();
+// Closes the destination, ending the print in progress. Runs at process
+// end as well, and then writes the reasons kept; safe to call twice.
 void printer_close();
+// The reasons for printer trouble kept so far, oldest first: an open error,
+// a command not found, or what a command wrote on its error output and how
+// it ended. printer_reset forgets them.
+std::vector<std::string> printer_troubles();
 // The DOS handle of "LPT1" opened by printer_open.
 uint16_t printer_handle();
 
