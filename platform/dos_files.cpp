@@ -59,7 +59,7 @@ struct FilesState {
 constexpr char kAttributeName[] = "user.dos.attrib";
 constexpr uint8_t kStoredAttributes = kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive;
 constexpr int kFirstFileHandle = 5;
-constexpr int kRoomWaitMs = 20;    // one look at the keyboard per wait
+constexpr int kRoomWaitMs = 20;  // one look at the keyboard per wait
 constexpr uint8_t kEscChar = 0x1B;
 
 FilesState initial_files() {
@@ -255,12 +255,10 @@ DosResult dos_create(std::string_view name, uint8_t attributes, DosHandle& handl
     if (slot < 0) return kDosTooManyOpenFiles;
     struct stat st {};
     bool exists = stat(host.path.c_str(), &st) == 0;
-    if (exists && (S_ISDIR(st.st_mode) || (stored_attributes(host.path, st) & kAttrReadOnly)))
-        return kDosAccessDenied;
+    if (exists && (S_ISDIR(st.st_mode) || (stored_attributes(host.path, st) & kAttrReadOnly))) return kDosAccessDenied;
     bool special = exists && !S_ISREG(st.st_mode);
-    int fd = (attributes & (kAttrHidden | kAttrSystem))
-                 ? create_private(host.path)
-             : special ? open_special_for_create(host.path)
+    int fd = (attributes & (kAttrHidden | kAttrSystem)) ? create_private(host.path)
+             : special                                  ? open_special_for_create(host.path)
                        : open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return error_for(errno, host.path);
     if (!special && fstat(fd, &st) == 0) store_attributes(fd, host.path, st, attributes);

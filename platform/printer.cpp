@@ -68,12 +68,12 @@ struct PrinterState {
     std::string unavailable;           // why there is no destination
     int fd = -1;
     pid_t pid = -1;
-    int error_fd = -1;        // the running command's error output
-    bool job_open = false;    // a command was started for the print in progress
-    bool stalled = false;     // the last write ran out of wait
-    bool gone = false;        // the command has ended or closed its input
-    bool lost = false;        // bytes of the print in progress were lost
-    int end_status = 0;       // wait status of the command that ended
+    int error_fd = -1;      // the running command's error output
+    bool job_open = false;  // a command was started for the print in progress
+    bool stalled = false;   // the last write ran out of wait
+    bool gone = false;      // the command has ended or closed its input
+    bool lost = false;      // bytes of the print in progress were lost
+    int end_status = 0;     // wait status of the command that ended
     bool end_known = false;
     uint16_t handle = kNoHandle;
     int write_wait_ms = kDefaultWriteWaitMs;

@@ -117,9 +117,9 @@ TEST_F(PrintJobs, EachPrintIsAJobThatEndsWithThePrint) {
     };
     const std::string six_lines = "\r\n\r\n\r\n\r\n\r\n\r\n";
     const Ending endings[] = {
-        {"last page", "n", "n", "line three\r\n" + six_lines, true},  // the last page filled
+        {"last page", "n", "n", "line three\r\n" + six_lines, true},       // the last page filled
         {"No at the pause", "y", "n", "line one\r\n" + six_lines, false},  // the full page's end
-        {"Esc", "n", "n\x1B", print_start(1), false},  // the Esc is waiting before the first line
+        {"Esc", "n", "n\x1B", print_start(1), false},                      // the Esc is waiting before the first line
     };
     int job = 0;
     for (const Ending& e : endings) {

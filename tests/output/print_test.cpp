@@ -280,8 +280,9 @@ TEST_F(Printing, ReadinessLooksAtBusyPaperSelectAndError) {
         {0xB0, false},  // out of paper
         {0x80, false},  // not selected
         {0x10, false},  // busy
-        {0x90, true},   {0xD0, true},  // acknowledge ignored
-        {0x91, true},                  // time-out ignored
+        {0x90, true},   // ready
+        {0xD0, true},   // acknowledge ignored
+        {0x91, true},   // time-out ignored
     };
     for (const auto& c : cases) {
         printer_force_status(c.status);

@@ -94,7 +94,7 @@ TEST_F(DosFiles, NamedPipeIsWrittenOnlyAndNeverHoldsTheProgram) {
     std::size_t done = 0;
     char byte = 0;
     EXPECT_EQ(dos_read(h, &byte, 1, done), kDosAccessDenied);  // written only
-    std::string block(1 << 20, 'x');  // more than the pipe holds
+    std::string block(1 << 20, 'x');                           // more than the pipe holds
     keyboard_push(key_char('a', 0x1E));
     keyboard_push(key_char(0x1B, 0x01));
     EXPECT_EQ(dos_write(h, block.data(), block.size(), done), kDosWriteFault);
