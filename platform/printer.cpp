@@ -69,7 +69,8 @@ struct PrinterState {
     int fd = -1;
     pid_t pid = -1;
     int error_fd = -1;      // the running command's error output
-    bool job_open = false;  // a command was started for the print in progress
+    bool job_open = false;  // the print in progress has tried to start the command
+    bool spawned = false;   // and it did start
     bool stalled = false;   // the last write ran out of wait
     bool gone = false;      // the command has ended or closed its input
     bool lost = false;      // bytes of the print in progress were lost
@@ -174,6 +175,7 @@ void open_device(const char* path, const struct stat& st) {
         return;
     }
     printer.fd = fd;
+    printer.path = path;
     unsigned major_number = S_ISCHR(st.st_mode) ? major(st.st_rdev) : 0;
     printer.kind = major_number == kParallelPortMajor ? Destination::parallel_port
                    : major_number == kUsbPrinterMajor ? Destination::usb
@@ -191,25 +193,33 @@ void use_path(const char* path) {
     printer.path = path;
 }
 
+// Why the file destination cannot be opened; a "~" that no shell expanded
+// (the setting was quoted) is pointed out.
+std::string cannot_open(int error) {
+    std::string reason = "cannot open " + quoted(printer.path) + ": " + std::strerror(error);
+    if (printer.path.rfind("~/", 0) == 0) reason += " (a quoted ~ is not your home folder)";
+    return reason;
+}
+
 // Whether the file destination can be written, without creating it: the
 // file itself when it exists, else its folder. Empty when it can.
 std::string file_unwritable() {
     struct stat st {};
     if (stat(printer.path.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return "cannot open " + quoted(printer.path) + ": " + std::strerror(EISDIR);
+        if (S_ISDIR(st.st_mode)) return cannot_open(EISDIR);
         if (access(printer.path.c_str(), W_OK) == 0) return std::string();
     } else if (errno == ENOENT) {
         std::size_t cut = printer.path.find_last_of('/');
         std::string folder = cut == std::string::npos ? "." : cut == 0 ? "/" : printer.path.substr(0, cut);
         if (access(folder.c_str(), W_OK | X_OK) == 0) return std::string();
     }
-    return "cannot open " + quoted(printer.path) + ": " + std::strerror(errno);
+    return cannot_open(errno);
 }
 
 bool open_file() {
     printer.fd = open(printer.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOCTTY | O_CLOEXEC, 0666);
     if (printer.fd >= 0) return true;
-    note_trouble("cannot open " + quoted(printer.path) + ": " + std::strerror(errno));
+    note_trouble(cannot_open(errno));
     return false;
 }
 
@@ -263,6 +273,7 @@ bool start_command() {
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
     printer.fd = fds[1];
     printer.pid = pid;
+    printer.spawned = true;
     return true;
 }
 
@@ -301,11 +312,13 @@ void end_command() {
     } else if (printer.lost) {
         reason = what + " stopped reading; the rest of the print was lost";
     }
-    if (!reason.empty()) note_trouble(said.empty() ? reason : reason + ": " + said);
+    // A command that never started has had its reason kept already.
+    if (printer.spawned && !reason.empty()) note_trouble(said.empty() ? reason : reason + ": " + said);
     if (printer.error_fd >= 0) close(printer.error_fd);
     printer.error_fd = -1;
     printer.pid = -1;
     printer.job_open = false;
+    printer.spawned = false;
     printer.gone = false;
     printer.stalled = false;
     printer.lost = false;

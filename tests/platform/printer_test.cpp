@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "platform/dos_files.h"
 #include "tests/platform/dos_fixture.h"
@@ -152,6 +153,67 @@ TEST_F(Printer, BiosServiceAnswersTheStatus) {
     EXPECT_EQ(r.ah(), kPrinterNotReady);
     printer_close();
     EXPECT_EQ(read_host_file(path), "A");
+}
+
+// A command lives for one print: the end of the job closes its input and
+// waits for it, and the next byte starts it afresh (tee truncates its file,
+// so the second job replaces the first).
+TEST_F(Printer, CommandIsStartedForEachJob) {
+    std::string path = tmp / "job";
+    use("|tee \"" + path + "\"");
+    EXPECT_FALSE(host_exists(path)) << "not started before the first byte";
+    EXPECT_TRUE(printer_device_write("first", 5));
+    printer_end_job();
+    EXPECT_EQ(read_host_file(path), "first");
+    EXPECT_TRUE(printer_device_write("second", 6));
+    printer_end_job();
+    EXPECT_EQ(read_host_file(path), "second");
+    EXPECT_TRUE(printer_troubles().empty());
+}
+
+// A file is made at the first byte, not when the port is opened.
+TEST_F(Printer, FileIsMadeAtTheFirstByte) {
+    std::string path = tmp / "printout";
+    use(path);
+    EXPECT_EQ(printer_status(), kPrinterReady);
+    EXPECT_FALSE(host_exists(path));
+    EXPECT_TRUE(printer_device_write("x", 1));
+    EXPECT_EQ(read_host_file(path), "x");
+}
+
+// What went wrong is kept, once, in words the reader can act on.
+TEST_F(Printer, TroublesKeepTheirReasons) {
+    struct Case {
+        std::string setting;
+        bool print;  // the port is ready and a job runs
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"|sh -c \"cat >/dev/null; echo no queue >&2; echo second >&2; exit 2\"", true,
+         "\"sh -c \"cat >/dev/null; echo no queue >&2; echo second >&2; exit 2\"\" ended with exit code 2: "
+         "no queue; second"},
+        {"|head -c 1", true, "\"head -c 1\" ended before it had read the whole print"},
+        {"|no-such-printer-command", false,
+         "cannot start \"no-such-printer-command\": \"no-such-printer-command\" is not found on the search path"},
+        {tmp / "missing/printout", false,
+         "cannot open \"" + tmp / "missing/printout" + "\": No such file or directory"},
+        {"~/printout", false,
+         "cannot open \"~/printout\": No such file or directory (a quoted ~ is not your home folder)"},
+        {"", false, "no printer: OCTAVO_PRINTER is set but empty"},
+    };
+    std::string block(256 * 1024, 'x');  // more than a pipe holds
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting);
+        printer_reset();
+        printer_set_write_wait(200);
+        use(c.setting);
+        EXPECT_EQ(printer_status() == kPrinterReady, c.print);
+        if (c.print) {
+            printer_device_write(block.data(), block.size());
+            printer_end_job();
+        }
+        EXPECT_EQ(printer_troubles(), std::vector<std::string>{c.reason});
+    }
 }
 
 }  // namespace
