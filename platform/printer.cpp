@@ -367,6 +367,37 @@ std::string not_ready_reason() {
     }
 }
 
+// Writes what it can; false when bytes were lost.
+bool write_all(const uint8_t* bytes, std::size_t count) {
+    long long last_progress = now_ms();
+    while (count > 0) {
+        ssize_t n = write_without_sigpipe(printer.fd, bytes, count);
+        if (n > 0) {
+            bytes += n;
+            count -= static_cast<std::size_t>(n);
+            last_progress = now_ms();
+            printer.stalled = false;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) {
+            long long waited = now_ms() - last_progress;
+            if (printer.stalled || waited >= printer.write_wait_ms) {
+                printer.stalled = true;
+                return false;
+            }
+            pollfd pfd{printer.fd, POLLOUT, 0};
+            int ready = poll(&pfd, 1, static_cast<int>(std::min<long long>(20, printer.write_wait_ms - waited)));
+            // The lp driver has no poll and answers "ready" at once.
+            if (ready > 0 && printer.kind != Destination::command) sleep_ms(5);
+            continue;
+        }
+        if (n < 0 && errno == EPIPE) printer.gone = true;
+        return false;
+    }
+    return true;
+}
+
 // The end of the program: the print in progress ends, then the reasons
 // for any trouble go to the error stream, after the terminal is given back.
 void close_at_exit() {
@@ -419,37 +450,6 @@ void printer_close() {
 std::vector<std::string> printer_troubles() { return printer.troubles; }
 
 uint16_t printer_handle() { return printer.handle; }
-
-// Writes what it can; false when bytes were lost.
-static bool write_all(const uint8_t* bytes, std::size_t count) {
-    long long last_progress = now_ms();
-    while (count > 0) {
-        ssize_t n = write_without_sigpipe(printer.fd, bytes, count);
-        if (n > 0) {
-            bytes += n;
-            count -= static_cast<std::size_t>(n);
-            last_progress = now_ms();
-            printer.stalled = false;
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) {
-            long long waited = now_ms() - last_progress;
-            if (printer.stalled || waited >= printer.write_wait_ms) {
-                printer.stalled = true;
-                return false;
-            }
-            pollfd pfd{printer.fd, POLLOUT, 0};
-            int ready = poll(&pfd, 1, static_cast<int>(std::min<long long>(20, printer.write_wait_ms - waited)));
-            // The lp driver has no poll and answers "ready" at once.
-            if (ready > 0 && printer.kind != Destination::command) sleep_ms(5);
-            continue;
-        }
-        if (n < 0 && errno == EPIPE) printer.gone = true;
-        return false;
-    }
-    return true;
-}
 
 bool printer_device_write(const void* data, std::size_t count) {
     switch (printer.kind) {
