@@ -1,6 +1,7 @@
 #include "viewer/page.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/console.h"
 #include "toolkit/screen.h"
@@ -12,8 +13,10 @@
 // expanded as they come, the highlight switches change draw_attr, and the
 // first h_offset columns are skipped by width. Decisions where the line
 // format leaves room:
-// - a fragment that does not fit whole before column 81 is left out and
-//   does not advance the column;
+// - a fragment that straddles an edge shows its visible part: clipped at
+//   column 80, and from column 2 on at the left (column 1 holds the
+//   marker), so that an encoded line looks as the same line stored
+//   without fragment codes;
 // - the right marker is shown whenever some visible part of the line is
 //   not drawn because it lies beyond column 80 (a fragment that did not
 //   fit included), so the reader always knows the line goes on;
@@ -27,6 +30,7 @@ static constexpr uint8_t kHidden = 0x7E;  // "~": no column on screen
 static constexpr int kColumns = 80;
 
 static bool is_fragment(uint8_t c, bool plain);
+static std::string_view fragment_text(uint8_t c);
 static int byte_width(uint8_t c, bool plain);
 static bool highlight_switch(uint8_t c, uint8_t& attr);
 static bool starts_with(const uint8_t* p, const char* marker);
@@ -50,23 +54,35 @@ void draw_line(LineNumber line, uint8_t row) {
     int col = 0;               // 0: not set by the hidden columns
     bool beyond_edge = false;  // some visible part of the line is not drawn
     bool whole_line_hidden = false;
+    std::string_view straddling;  // the right part of a fragment cut by the left edge
     if (h_offset > 0) {
         int w = h.left_margin;
         const uint8_t* q = p;
-        while (*q != kCarriageReturn && w <= h_offset) w += byte_width(*q++, plain);
-        if (*q == kCarriageReturn) {
+        const uint8_t* last = nullptr;
+        while (*q != kCarriageReturn && w <= h_offset) {
+            last = q;
+            w += byte_width(*q++, plain);
+        }
+        // Columns up to h_offset + 1 are hidden or under the marker.
+        int visible = w - (h_offset + 1);
+        if (*q == kCarriageReturn && visible <= 0) {
             col = 1;
             whole_line_hidden = true;
         } else {
             p = q;
             col = w - h_offset + 1;
             write_blanks(1, row, text_attr, col - 1);
+            if (visible > 0 && last != nullptr && is_fragment(*last, plain)) {
+                straddling = fragment_text(*last);
+                straddling = straddling.substr(straddling.size() - static_cast<std::size_t>(visible));
+            }
         }
     }
 
     if (!whole_line_hidden) {
         put_text(1, row, text_attr, margin_text.view());
         if (col == 0) col = h.left_margin + 1;
+        if (!straddling.empty()) put_text(static_cast<uint8_t>(col - straddling.size()), row, draw_attr, straddling);
         for (; *p != kCarriageReturn; ++p) {
             uint8_t c = *p;
             if (highlight_switch(c, draw_attr)) continue;
@@ -77,14 +93,15 @@ void draw_line(LineNumber line, uint8_t row) {
                     beyond_edge = true;
                 col += 8;
             } else if (is_fragment(c, plain)) {
-                const FragmentEntry& f = book->fragments[c - kFirstFragmentCode];
-                if (col + f.length <= kColumns + 1) {
-                    put_text(static_cast<uint8_t>(col), row, draw_attr,
-                             std::string_view(reinterpret_cast<const char*>(f.chars), f.length));
-                    col += f.length;
-                } else {
+                if (col > kColumns) {
                     beyond_edge = true;
+                    break;
                 }
+                std::string_view text = fragment_text(c);
+                std::size_t room = static_cast<std::size_t>(kColumns + 1 - col);
+                if (text.size() > room) beyond_edge = true;
+                put_text(static_cast<uint8_t>(col), row, draw_attr, text.substr(0, room));
+                col += static_cast<int>(text.size());
             } else if (c != kHidden) {
                 if (col > kColumns) {
                     beyond_edge = true;
@@ -147,11 +164,18 @@ static bool is_fragment(uint8_t c, bool plain) {
     return book->header.encoded != 0 && !plain && c >= kFirstFragmentCode && c <= kLastFragmentCode;
 }
 
+// The characters a fragment code stands for; a length byte above six
+// counts as six.
+static std::string_view fragment_text(uint8_t c) {
+    const FragmentEntry& f = book->fragments[c - kFirstFragmentCode];
+    return std::string_view(reinterpret_cast<const char*>(f.chars), std::min<std::size_t>(f.length, sizeof f.chars));
+}
+
 // Columns a stored byte takes on the screen.
 static int byte_width(uint8_t c, bool plain) {
     uint8_t ignored = 0;
     if (c == kTab) return 8;
-    if (is_fragment(c, plain)) return book->fragments[c - kFirstFragmentCode].length;
+    if (is_fragment(c, plain)) return static_cast<int>(fragment_text(c).size());
     if (highlight_switch(c, ignored) || c == kHidden) return 0;
     return 1;
 }

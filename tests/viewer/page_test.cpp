@@ -144,7 +144,7 @@ TEST(DrawLine, ProgramLineWithoutBracketShowsNothingOfIt) {
     EXPECT_EQ(screen_text(3, 1, 10), "next line ");
 }
 
-TEST(DrawLine, FragmentsAndTheOneThatDoesNotFit) {
+TEST(DrawLine, FragmentsAndTheOnesCutByTheEdges) {
     // Codes 80h and 81h stored as plain bytes, then read as fragment codes.
     ViewerRun run = start_viewer(plain_book("{x80}-{x81}\n" + std::string(77, 'a') + "{x80}b\n{x01}{x80}\n"), {},
                                  [](BookImage& image) {
@@ -154,14 +154,16 @@ TEST(DrawLine, FragmentsAndTheOneThatDoesNotFit) {
                                  });
     ASSERT_EQ(run.code, kStartedUp);
     EXPECT_EQ(screen_text(2, 1, 8), "WXYZ-hi ");
-    // At column 78 the four-column fragment does not fit: the b takes its
-    // place, and the marker says that the line goes on.
-    EXPECT_EQ(headless_row(3), std::string(77, 'a') + "b \xAF");
+    // At column 78 the four-column fragment is cut at the edge, where the
+    // marker says that the line goes on.
+    EXPECT_EQ(headless_row(3), std::string(77, 'a') + "WX\xAF");
     // A plain-marked line shows byte 80h itself.
     EXPECT_EQ(screen_text(4, 1, 2), "\x80 ");
-    h_offset = 2;  // the fragment's width counts in the hidden columns
+    // Shifted by 2, W and X are hidden and Y is under the marker: the
+    // fragment's last character shows in column 2.
+    h_offset = 2;
     draw_line(1, 2);
-    EXPECT_EQ(screen_text(2, 1, 6), "\xAE -hi ");
+    EXPECT_EQ(screen_text(2, 1, 6), "\xAEZ-hi ");
 }
 
 TEST(DrawLine, RowsPastTheLastLineAreBlankWithoutMarker) {
