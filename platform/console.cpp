@@ -13,7 +13,11 @@
 // read that turns an extended key into 0 followed by its scan code. Output
 // goes straight into video memory, waiting for the retrace per store when
 // the retrace switch is on. The host back-end is asked to show the screen
-// whenever the program tests for a key, waits for one or delays.
+// whenever the program waits for a key or delays, and when it tests for a
+// key at most every kKeyTestShowMs: a long run (a whole-book search, an
+// output) tests the keyboard hundreds of times, and each showing compares
+// the whole screen and sends the changes to the terminal. The wait for a
+// key at the run's end shows its last state.
 
 uint8_t console_attr = 0x07;
 bool console_check_snow = false;
@@ -21,12 +25,15 @@ bool console_check_snow = false;
 namespace {
 
 constexpr std::size_t kTranscriptLimit = 4096;
+constexpr uint64_t kKeyTestShowMs = 50;
 
 struct ConsoleState {
     uint8_t x1 = 1, y1 = 1, x2 = 80, y2 = 25;  // window, 1-based screen coordinates
     bool scan_pending = false;                 // an extended key's scan code is next
     uint8_t pending_scan = 0;
     std::string transcript;  // console output since the last clear
+    bool shown = false;      // the screen has been shown since the start
+    uint64_t shown_ms = 0;   // host clock when it was last shown
 };
 
 ConsoleState console;
@@ -131,6 +138,19 @@ void put_byte(uint8_t c) {
     }
 }
 
+// Brings the host's display up to date with the screen.
+void show_screen() {
+    host().present();
+    console.shown = true;
+    console.shown_ms = host().clock_ms();
+}
+
+// The showing of a key test: only when kKeyTestShowMs have passed.
+void show_screen_paced() {
+    if (console.shown && host().clock_ms() - console.shown_ms < kKeyTestShowMs) return;
+    show_screen();
+}
+
 }  // namespace
 
 void console_start() {
@@ -198,7 +218,7 @@ void console_delete_line() { scroll_up_from(cursor_y()); }
 bool console_key_pressed() {
     runtime_check_break();
     if (console.scan_pending || keyboard_has_key()) return true;
-    host().present();
+    show_screen_paced();
     host().pump_keys(0);
     runtime_check_break();
     return keyboard_has_key();
@@ -222,13 +242,13 @@ uint8_t console_read_key() {
 
 void dos_idle() {
     runtime_check_break();
-    host().present();
+    show_screen();
     host().pump_keys(-1);
     runtime_check_break();
 }
 
 void console_delay(uint32_t ms) {
-    host().present();
+    show_screen();
     host().delay_ms(ms);
 }
 

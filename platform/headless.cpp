@@ -38,6 +38,7 @@ void headless_pump_keys(int timeout_ms) {
 }
 
 void headless_delay(uint32_t ms) { headless.clock_ms += ms; }
+uint64_t headless_clock() { return headless.clock_ms; }
 void headless_bell() { ++headless.bells; }
 void headless_suspend() {}
 void headless_resume() {}
@@ -45,8 +46,8 @@ void headless_resume() {}
 [[noreturn]] void headless_end(int code) { throw HeadlessEnd{code}; }
 
 const HostBackend kHeadless = {
-    headless_open,  headless_close, headless_present, headless_pump_keys,
-    headless_delay, headless_bell,  headless_suspend, headless_resume,
+    headless_open,  headless_close, headless_present, headless_pump_keys, headless_delay,
+    headless_clock, headless_bell,  headless_suspend, headless_resume,
 };
 
 uint8_t* cell(int column, int row) { return video_text_memory() + (row - 1) * 160 + (column - 1) * 2; }

@@ -17,6 +17,9 @@ struct HostBackend {
     void (*pump_keys)(int timeout_ms);
     // Wait the given time (a virtual clock in the headless back-end).
     void (*delay_ms)(uint32_t ms);
+    // Milliseconds on a clock that only goes forward (in the headless
+    // back-end the virtual clock of delay_ms).
+    uint64_t (*clock_ms)();
     // Sound the bell.
     void (*bell)();
     // Leave the display to a child program, showing the emulated screen as

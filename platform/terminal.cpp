@@ -196,8 +196,8 @@ void terminal_resume() {
 }
 
 const HostBackend kTerminalBackend = {
-    terminal_open,  terminal_close, terminal_present, terminal_pump_keys,
-    terminal_delay, terminal_bell,  terminal_suspend, terminal_resume,
+    terminal_open, terminal_close, terminal_present, terminal_pump_keys, terminal_delay,
+    now_ms,        terminal_bell,  terminal_suspend, terminal_resume,
 };
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/headless.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/ports.h"
 #include "platform/runtime.h"
@@ -250,6 +252,49 @@ TEST_F(Console, EmptyScriptEndsTheSession) {
 TEST_F(Console, DelayRunsOnTheVirtualClock) {
     console_delay(1500);
     EXPECT_EQ(headless_clock_ms(), 1500u);
+}
+
+// A host that counts the showings of the screen, on a clock the test moves.
+int showings = 0;
+uint64_t test_clock_ms = 0;
+HostBackend counting_host;
+
+TEST_F(Console, KeyTestsShowTheScreenAtMostEvery50MsWaitsAndDelaysAtOnce) {
+    counting_host = *headless_backend();
+    counting_host.present = [] { ++showings; };
+    counting_host.clock_ms = [] { return test_clock_ms; };
+    showings = 0;
+    test_clock_ms = 1000;
+    host_use(&counting_host);
+    // Each row: the clock, what the program does, the showings so far.
+    struct Step {
+        uint64_t clock_ms;
+        void (*action)();
+        int showings;
+    };
+    auto key_test = [] { console_key_pressed(); };
+    const Step steps[] = {
+        {1000, key_test, 1},  // the first since the start
+        {1030, key_test, 1},
+        {1049, key_test, 1},
+        {1050, key_test, 2},
+        {1060, [] { console_delay(10); }, 3},
+        {1061, key_test, 3},  // counted from the delay's showing
+        {1062,
+         [] {
+             headless_keys({keys::ch('a')});
+             console_read_key();
+         },
+         4},  // a wait shows at once
+        {1070, key_test, 4},
+        {1112, key_test, 5},
+    };
+    for (const Step& step : steps) {
+        test_clock_ms = step.clock_ms;
+        step.action();
+        EXPECT_EQ(showings, step.showings) << "at " << step.clock_ms;
+    }
+    host_use(headless_backend());
 }
 
 }  // namespace

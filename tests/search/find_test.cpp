@@ -27,25 +27,44 @@ namespace {
 
 constexpr int R = 25;
 
-// What the host saw while a command ran: the bottom row at every screen
-// update and at the failure notice's pause.
+// What the host saw while a command ran: the bottom row and the clock at
+// every showing of the screen, and the row at the failure notice's pause.
+// Its clock moves on by ms_per_key_test at every key test, as if the
+// search worked that long between two polls, and by every delay.
 struct Watch {
     std::vector<std::string> bottom_rows;
+    std::vector<uint64_t> shown_ms;
     std::string row_at_pause;
     uint64_t paused_ms = 0;
+    uint64_t clock_ms = 0;
+    uint64_t ms_per_key_test = 50;
+    int key_tests = 0;
+    std::string first_polled_row;  // at the first key test of the search
 };
 Watch watch;
 HostBackend watching_host;
 
 void watch_present() {
     watch.bottom_rows.push_back(headless_row(R));
+    watch.shown_ms.push_back(watch.clock_ms);
     headless_backend()->present();
 }
 void watch_delay(uint32_t ms) {
     watch.row_at_pause = headless_row(R);
     watch.paused_ms += ms;
+    watch.clock_ms += ms;
     headless_backend()->delay_ms(ms);
 }
+void watch_pump_keys(int timeout_ms) {
+    if (timeout_ms == 0) {
+        if (watch.first_polled_row.empty() && headless_row(R).rfind(" Searching (", 0) == 0)
+            watch.first_polled_row = headless_row(R);
+        ++watch.key_tests;
+        watch.clock_ms += watch.ms_per_key_test;
+    }
+    headless_backend()->pump_keys(timeout_ms);
+}
+uint64_t watch_clock() { return watch.clock_ms; }
 
 // R as the key loop runs it.
 void run_repeat() {
@@ -56,11 +75,14 @@ void run_repeat() {
 
 // Runs find_command (a repeat when `repeat`, as the key loop runs R) with
 // the keys; true when it returned.
-bool run_find(const std::vector<uint16_t>& keys, bool repeat = false) {
+bool run_find(const std::vector<uint16_t>& keys, bool repeat = false, uint64_t ms_per_key_test = 50) {
     watch = Watch{};
+    watch.ms_per_key_test = ms_per_key_test;
     watching_host = *headless_backend();
     watching_host.present = watch_present;
     watching_host.delay_ms = watch_delay;
+    watching_host.pump_keys = watch_pump_keys;
+    watching_host.clock_ms = watch_clock;
     host_use(&watching_host);
     bool returned = run_with_keys(keys, repeat ? run_repeat : find_command);
     host_use(headless_backend());
@@ -368,7 +390,6 @@ TEST(Find, ProgressEveryEightiethLine) {
     for (const std::string& row : watch.bottom_rows)
         if (row.rfind(" Searching (", 0) == 0) shown.push_back(row.substr(0, 18));
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(shown.front(), " Searching (    ) ");
     // lines 80, 160, ..., 960: (L - 1) / 1000, rounded
     std::vector<std::string> expected = {" Searching (    ) "};
     for (int l = 80; l <= 960; l += 80) {
@@ -376,16 +397,37 @@ TEST(Find, ProgressEveryEightiethLine) {
         std::snprintf(buf, sizeof buf, " Searching (%3d%%) ", (l - 1 + 5) / 10);
         expected.push_back(buf);
     }
-    // The host shows the row at every keyboard poll, so each percentage
-    // appears at the next poll and the last one at the failure notice.
+    // The first poll finds the row as the search wrote it. With 50 ms
+    // between polls the host shows the row at every poll from the second
+    // on (the first comes right after the last key of the question), so
+    // each percentage appears at the next poll and the last one at the
+    // failure notice.
+    EXPECT_EQ(watch.first_polled_row.substr(0, 18), expected.front());
     shown.push_back(watch.row_at_pause.substr(0, 18));
     std::vector<std::string> distinct;
     for (const std::string& s : shown)
         if (distinct.empty() || distinct.back() != s) distinct.push_back(s);
-    EXPECT_EQ(distinct.front(), expected.front());
+    EXPECT_EQ(distinct.front(), expected[1]);
     EXPECT_NE(std::find(distinct.begin(), distinct.end(), expected[1]), distinct.end());
     EXPECT_NE(std::find(distinct.begin(), distinct.end(), expected[6]), distinct.end());
     EXPECT_EQ(watch.row_at_pause.find("Searching"), std::string::npos);  // the notice clears the row
+}
+
+TEST(Find, TheProgressIsShownAtMostEvery50Ms) {
+    CommandView view = open_command_view(numbered_book(2000));
+    // 20 ms between the 24 polls: the screen is shown at every third poll
+    // or so, not at each, and the failure notice is shown at once.
+    ASSERT_TRUE(run_find(search_keys("absent"), false, 20));
+    ASSERT_EQ(watch.bottom_rows.size(), watch.shown_ms.size());
+    std::vector<uint64_t> searching;
+    for (std::size_t i = 0; i < watch.bottom_rows.size(); ++i)
+        if (watch.bottom_rows[i].rfind(" Searching (", 0) == 0) searching.push_back(watch.shown_ms[i]);
+    EXPECT_GE(watch.key_tests, 24);
+    EXPECT_GE(searching.size(), 2u);  // the progress still shows
+    EXPECT_LE(searching.size(), static_cast<std::size_t>(watch.key_tests * 20 / 50 + 1));
+    for (std::size_t i = 1; i < searching.size(); ++i) EXPECT_GE(searching[i] - searching[i - 1], 50u);
+    ASSERT_FALSE(watch.bottom_rows.empty());
+    EXPECT_NE(watch.bottom_rows.back().find(kGlobalFailed), std::string::npos);
 }
 
 TEST(Find, EscStopsTheSearchAndOtherKeysAreThrownAway) {
