@@ -1,5 +1,6 @@
 #include "search/find.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -24,17 +25,29 @@
  * turns the page so that the line stands in the eleventh text row,
  * painting the matched characters in find_attr.
  *
- * The painted cells are those where the page display put the matched
- * characters: the hidden prefix ("-C-" or a program marker) is subtracted,
- * a "~" takes no cell, the sideways shift moves the cells left, and a cell
- * that falls outside columns 1 to 80 (or on the shift marker in column 1)
- * is skipped. A repeat before any hit starts at the first line of the scope.
+ * A match that lies wholly in the hidden prefix of its line ("-C-" or a
+ * program marker up to its "]") is passed over: the reader could not see
+ * it. The painted cells are those where the page display put the matched
+ * characters: the hidden prefix is subtracted and a "~" takes no cell. When
+ * the text is shifted sideways, or the match lies beyond column 80, the
+ * shift changes just enough for the whole match to show; a cell that still
+ * falls outside columns 1 to 80 (or on the shift marker in column 1) is
+ * skipped. A repeat before any hit starts at the first line of the scope.
  */
 
 static constexpr uint16_t kPollEvery = 80;
 static constexpr uint8_t kProgressColumn = 13;
 static constexpr uint8_t kHitRow = 12;  // the eleventh text row
 static constexpr uint16_t kMaxSectionStartCount = 140;
+static constexpr int kColumns = 80;
+
+// Where a match stands on the unshifted screen: the columns of its first
+// and last shown characters (0 when none shows), and the width of its line.
+struct HitColumns {
+    int first = 0;
+    int last = 0;
+    int line_width = 0;
+};
 
 String80 find_text = make_pstring<80>("");
 String80 search_key = make_pstring<80>("");
@@ -51,7 +64,10 @@ static bool ask_for_search();
 static void show_progress(uint32_t line);
 static bool cancelled_by_esc();
 static std::size_t hidden_prefix(const String255& text);
-static void show_hit(LineNumber hit);
+static std::size_t visible_match(const String255& text);
+static HitColumns hit_columns(std::size_t position);
+static void bring_into_view(const HitColumns& hit);
+static void show_hit(LineNumber hit, std::size_t position);
 
 void find_init() {
     find_text.clear();
@@ -139,11 +155,57 @@ static std::size_t hidden_prefix(const String255& text) {
     return close == std::string_view::npos ? s.size() : close + 1;
 }
 
-// Turns the page to the hit in line `hit` (now in line_buffer at the
-// leftmost match of search_key) and paints the matched characters.
-static void show_hit(LineNumber hit) {
-    uint8_t position = locate_substring(search_key.view(), upper_string(line_buffer).view());
-    std::size_t hidden = hidden_prefix(line_buffer);
+// The 1-based position of the leftmost match of search_key in text that
+// does not lie wholly in the hidden prefix; 0 when there is none.
+static std::size_t visible_match(const String255& text) {
+    std::size_t hidden = hidden_prefix(text);
+    std::size_t key = search_key.length;
+    std::size_t from = hidden >= key ? hidden - key + 1 : 0;  // the first start that reaches past it
+    if (from >= text.length) return 0;
+    const String255 upper = upper_string(text);
+    uint8_t position = locate_substring(search_key.view(), upper.view().substr(from));
+    return position == 0 ? 0 : from + position;
+}
+
+// The columns of the match at `position` in line_buffer, as the page
+// display shows the line with no sideways shift.
+static HitColumns hit_columns(std::size_t position) {
+    HitColumns hit;
+    int col = book->header.left_margin;
+    std::size_t end = position + find_text.length;  // exclusive
+    for (std::size_t i = hidden_prefix(line_buffer) + 1; i <= line_buffer.length; ++i) {
+        if (line_buffer.at1(i) == '~') continue;
+        ++col;
+        if (i < position || i >= end) continue;
+        if (hit.first == 0) hit.first = col;
+        hit.last = col;
+    }
+    hit.line_width = col;
+    return hit;
+}
+
+// Changes h_offset as little as needed for the whole match to show:
+// column 1 holds the shift marker while the text is shifted, column 80 the
+// marker of a line that goes on.
+static void bring_into_view(const HitColumns& hit) {
+    if (hit.first == 0) return;
+    auto first_shown = [](int shift) { return shift == 0 ? 1 : shift + 2; };
+    auto last_shown = [&hit](int shift) {
+        return shift + (hit.line_width > shift + kColumns ? kColumns - 1 : kColumns);
+    };
+    int shift = h_offset;
+    if (hit.first < first_shown(shift)) {
+        shift = hit.first > 2 ? hit.first - 2 : 0;
+    } else if (hit.last > last_shown(shift)) {
+        shift = hit.last - kColumns;  // enough when the match ends the line
+        if (hit.last > last_shown(shift)) ++shift;
+    }
+    h_offset = static_cast<uint8_t>(std::min(shift, 255));
+}
+
+// Turns the page to the hit in line `hit` (now in line_buffer, the match at
+// `position`), shifts it into view and paints the matched characters.
+static void show_hit(LineNumber hit, std::size_t position) {
     last_hit_line = static_cast<LineNumber>(hit + 1);
     uint8_t row = 0;
     if (hit + 1 >= kHitRow) {
@@ -154,25 +216,17 @@ static void show_hit(LineNumber hit) {
         row = static_cast<uint8_t>(hit + 1);
     }
     lines_above = static_cast<uint16_t>(top_line - 1);
+    HitColumns columns = hit_columns(position);
+    bring_into_view(columns);
     draw_page();
 
-    // Walk the line up to the end of the match, counting the cells the page
-    // display gives the shown characters.
-    const int margin = book->header.left_margin;
-    int cells = 0;                                        // shown characters after the hidden prefix, before i
-    std::size_t match_end = position + find_text.length;  // 1-based, exclusive
-    for (std::size_t i = hidden + 1; i < match_end && i <= line_buffer.length; ++i) {
-        bool shown = line_buffer.at1(i) != '~';
-        if (shown && i >= position) {
-            int col = margin + cells + 1 - h_offset;
-            int first_col = h_offset > 0 ? 2 : 1;
-            if (col >= first_col && col <= 80) {
-                uint8_t c = static_cast<uint8_t>(col);
-                char ch = static_cast<char>(char_at(c, row));
-                put_text(c, row, find_attr, std::string_view(&ch, 1));
-            }
-        }
-        if (shown) ++cells;
+    const int first_col = h_offset > 0 ? 2 : 1;
+    for (int shown = columns.first; shown != 0 && shown <= columns.last; ++shown) {
+        int col = shown - h_offset;
+        if (col < first_col || col > kColumns) continue;
+        uint8_t c = static_cast<uint8_t>(col);
+        char ch = static_cast<char>(char_at(c, row));
+        put_text(c, row, find_attr, std::string_view(&ch, 1));
     }
     draw_status_lines();
 }
@@ -190,7 +244,7 @@ void find_command() {
     if (repeat_mode && last_hit_line != 0) line = last_hit_line;
     if (line == 0) line = 1;
     scan_prepare(search_key.view());
-    bool found = false;
+    std::size_t position = 0;
     while (line <= scope_last) {
         if (line % kPollEvery == 0) {
             if (cancelled_by_esc()) {
@@ -210,15 +264,15 @@ void find_command() {
         }
         line_buffer = fetch_line(hit, false);
         line = hit;
-        if (locate_substring(search_key.view(), upper_string(line_buffer).view()) != 0) {
-            found = true;
-            break;
-        }
-        ++line;  // the line test and the decoder disagree: go on after it
+        position = visible_match(line_buffer);
+        if (position != 0) break;
+        // Only hidden matches, or the line test and the decoder disagree:
+        // go on after the line.
+        ++line;
     }
-    if (!found) {
+    if (position == 0) {
         show_search_failure(repeat_mode, search_global);
         return;
     }
-    show_hit(static_cast<LineNumber>(line));
+    show_hit(static_cast<LineNumber>(line), position);
 }

@@ -348,7 +348,8 @@ TEST(Find, PaintedCellsLineUpWithHiddenPrefixesAndTheMargin) {
     CommandView view = open_command_view(numbered_book(30,
                                                        {{3, "-C-Screen only needle"},
                                                         {6, "[X:  prog.exe arg]Run the needle program"},
-                                                        {9, "[X:needle.exe]Other text"}},
+                                                        {9, "[X:needle.exe]Other text"},
+                                                        {12, "[X:needle.exe]needle shown"}},
                                                        "@margin 2\n"));
     ASSERT_TRUE(run_find(search_keys("needle")));
     EXPECT_EQ(last_hit_line, 4);
@@ -358,29 +359,72 @@ TEST(Find, PaintedCellsLineUpWithHiddenPrefixesAndTheMargin) {
     EXPECT_EQ(last_hit_line, 7);
     EXPECT_EQ(headless_row(7).substr(10, 6), "needle");
     EXPECT_EQ(painted(7), span(11, 16));
-    // A hit inside the hidden program name: the page turns, nothing shown is
-    // painted.
+    // The match inside line 9's hidden program name is passed over; line
+    // 12 holds one there too, and the shown one after it is found.
     ASSERT_TRUE(run_find({}, true));
-    EXPECT_EQ(last_hit_line, 10);
-    EXPECT_TRUE(painted(10).empty());
+    EXPECT_EQ(last_hit_line, 13);
+    EXPECT_EQ(headless_row(12).substr(2, 6), "needle");
+    EXPECT_EQ(painted(12), span(3, 8));
+    EXPECT_EQ(h_offset, 0);
 }
 
-TEST(Find, TheSidewaysShiftMovesThePaintAndNothingLeavesTheScreen) {
-    std::string long_line = "start " + std::string(80, '.') + " farword";
-    CommandView view = open_command_view(numbered_book(30, {{5, "abcdefghij needle"}, {8, long_line}}));
+TEST(Find, MatchesOnlyInAHiddenPrefixAreNotFound) {
+    // Each row: the line, the text looked for, whether it is found.
+    struct Case {
+        const char* line;
+        const char* text;
+        bool found;
+    };
+    const Case cases[] = {
+        {"[X:echo Hello world]Greeting", "hello", false},
+        {"[X:echo Hello world]Greeting", "world]", false},
+        {"[X:echo Hello world]Greeting", "]greet", true},  // reaches into the shown text
+        {"-C-screen only", "-C-", false},
+        {"-C-screen only", "-screen", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.line) + " / " + c.text);
+        CommandView view = open_command_view(numbered_book(20, {{5, c.line}}));
+        ASSERT_TRUE(run_find(search_keys(c.text)));
+        EXPECT_EQ(last_hit_line, c.found ? 6 : 0);
+        EXPECT_EQ(notice_was(kGlobalFailed), !c.found);
+    }
+}
+
+TEST(Find, TheViewShiftsSidewaysJustEnoughForTheHitToShow) {
+    const std::string dots(80, '.');
+    CommandView view = open_command_view(numbered_book(
+        30, {{5, "abcdefghij needle"}, {8, "start " + dots + " farword"}, {9, "early " + dots + " middle" + dots}}));
+    // Shifted by 8, "defghij" starts in the hidden columns: the shift drops
+    // to 2, which shows "d" in column 2, just after the marker.
     h_offset = 8;
     draw_page();
     ASSERT_TRUE(run_find(search_keys("defghij")));
     EXPECT_EQ(last_hit_line, 6);
-    EXPECT_EQ(painted(6), span(2, 2));  // only "j" is shown; column 1 holds the marker
+    EXPECT_EQ(h_offset, 2);
     EXPECT_EQ(headless_char(1, 6), 0xAE);
+    EXPECT_EQ(headless_row(6).substr(1, 7), "defghij");
+    EXPECT_EQ(painted(6), span(2, 8));
+    // Already in view: the shift stays.
     ASSERT_TRUE(run_find(search_keys("needle")));
-    EXPECT_EQ(painted(6), span(4, 9));
+    EXPECT_EQ(h_offset, 2);
+    EXPECT_EQ(painted(6), span(10, 15));
+    // "farword" ends its line in columns 88 to 94: a shift of 14 puts it in
+    // 74 to 80, and no marker covers column 80 since nothing follows.
     h_offset = 0;
     ASSERT_TRUE(run_find(search_keys("farword")));
     EXPECT_EQ(last_hit_line, 9);
-    EXPECT_TRUE(painted(9).empty());   // past column 80
-    EXPECT_TRUE(painted(10).empty());  // and never on the next row
+    EXPECT_EQ(h_offset, 14);
+    EXPECT_EQ(headless_row(9).substr(73, 7), "farword");
+    EXPECT_EQ(painted(9), span(74, 80));
+    // "middle" in 88 to 93 with more after it: column 80 holds the marker,
+    // so the shift is 14 and the match stands in 74 to 79.
+    h_offset = 0;
+    ASSERT_TRUE(run_find(search_keys("middle")));
+    EXPECT_EQ(last_hit_line, 10);
+    EXPECT_EQ(h_offset, 14);
+    EXPECT_EQ(headless_row(10).substr(73, 7), "middle\xAF");
+    EXPECT_EQ(painted(10), span(74, 79));
 }
 
 TEST(Find, ProgressEveryEightiethLine) {
