@@ -3,6 +3,7 @@
 #include <string>
 
 #include "image/book.h"
+#include "platform/dos_exec.h"
 #include "platform/dos_files.h"
 #include "platform/text_file.h"
 #include "search/dialogs.h"
@@ -21,7 +22,8 @@
 // file (platform/text_file.h), whose 1,024-byte buffer makes the disk
 // writes whole blocks; it is open only inside send_to_file. The scope
 // question lives here because printing asks it too; the scope itself
-// belongs to find (search/find.h).
+// belongs to find (search/find.h). A name typed with a leading "~/" is
+// taken in the reader's home folder (the environment's HOME).
 
 String80 send_file_name = {};
 bool io_failed = false;
@@ -29,7 +31,8 @@ bool io_failed = false;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kPageBreakMark = '~';
 
-static bool file_exists(const String80& name);
+static std::string file_path(const String80& name);
+static bool file_exists(const std::string& path);
 // What became of one line of the scope.
 enum class LineOutcome : uint8_t { skipped, written, failed };
 
@@ -88,10 +91,21 @@ void choose_output_scope() {
     draw_status_lines();
 }
 
+// The name as the file functions take it: a leading "~/" becomes the home
+// folder; without a HOME the name stays as typed.
+static std::string file_path(const String80& name) {
+    std::string path(name.view());
+    if (path.rfind("~/", 0) != 0) return path;
+    std::string home = dos_environment("HOME");
+    if (home.empty()) return path;
+    if (home.back() == '/') home.pop_back();
+    return home + path.substr(1);
+}
+
 // Opening for reading tells whether the file is there.
-static bool file_exists(const String80& name) {
+static bool file_exists(const std::string& path) {
     DosHandle handle = 0;
-    if (dos_open(name.view(), kOpenRead, handle) != kDosOk) return false;
+    if (dos_open(path, kOpenRead, handle) != kDosOk) return false;
     dos_close(handle);
     return true;
 }
@@ -132,16 +146,17 @@ static LineOutcome write_text_line(LineNumber line) {
 void send_to_file() {
     choose_output_scope();
     if (prompt_exit_key == kKeyEsc) return;
-    send_file_name = prompt_text("Filename to send to: ", send_file_name.view());
+    send_file_name = prompt_text("Filename to send to: ", send_file_name.view(), FieldKind::file_name);
     if (prompt_exit_key == kKeyEsc) {
         draw_status_lines();
         return;
     }
-    if (file_exists(send_file_name)) {
+    const std::string path = file_path(send_file_name);
+    if (file_exists(path)) {
         bool overwrite = ask_overwrite();
         if (!overwrite) return;
     }
-    text_file_rewrite(send_file_name.view());
+    text_file_rewrite(path);
     check_io();
     if (io_failed) {
         std::string message = "Cannot create ";
@@ -170,7 +185,7 @@ void send_to_file() {
             uint8_t key = read_key();
             if (key == kKeyEsc && !ExtendedKey) {
                 close_quietly();
-                dos_delete_plain_file(send_file_name.view());
+                dos_delete_plain_file(path);
                 draw_status_lines();
                 draw_page();
                 return;

@@ -74,12 +74,12 @@ void show_message(std::string_view text) {
     draw_status_lines();
 }
 
-String80 prompt_text(std::string_view prompt, std::string_view initial) {
+String80 prompt_text(std::string_view prompt, std::string_view initial, FieldKind kind) {
     console_attr = dialog_attr;
     std::string label = " ";
     label += prompt;
     String255 text = make_pstring<255>(initial);
-    prompt_edit(1, screen_rows, kPromptFieldWidth, label, text, prompt_exit_key);
+    prompt_edit(1, screen_rows, kPromptFieldWidth, label, text, prompt_exit_key, kind);
     hide_cursor();
     move_cursor(1, 1);
     console_attr = text_attr;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/pstring.h"
+#include "toolkit/keys.h"
 
 // The key that ended the last text entry or cancelled the last question;
 // 27 means the reader cancelled with Esc. The section menu shares it.
@@ -42,7 +43,7 @@ void show_message(std::string_view text);
 
 // A text entry of at most 37 characters on row R after one blank and the
 // prompt; sets prompt_exit_key. Cancelled with Esc it returns initial.
-String80 prompt_text(std::string_view prompt, std::string_view initial);
+String80 prompt_text(std::string_view prompt, std::string_view initial, FieldKind kind = FieldKind::text);
 
 // A yes/no question offering answer as its default; no cancel.
 void ask_yes_no(std::string_view question, bool& answer);

@@ -16,7 +16,7 @@ bool ExtendedKey = false;
 bool InsertMode = true;
 bool MonochromeDisplay = false;
 
-static bool is_printable(KeyCode k);
+static bool is_printable(KeyCode k, FieldKind kind);
 static bool answers_ega_or_vga();
 static void write_blanks(int count);
 static void cursor_to(uint8_t column, uint8_t row);
@@ -24,9 +24,12 @@ static void cursor_by(int columns);
 static void delete_at(String255& text, int pos);
 static void insert_at(String255& text, int pos, uint8_t c);
 
-// The codes the editor takes as text: space up to the right brace. Tilde,
-// DEL and the codes from 80h up are not text for the editor.
-static bool is_printable(KeyCode k) { return k >= 0x20 && k <= 0x7D; }
+// The codes the editor takes as text: space up to the right brace, and for
+// a file name the tilde too. DEL and the codes from 80h up are never text
+// for the editor.
+static bool is_printable(KeyCode k, FieldKind kind) {
+    return (k >= 0x20 && k <= 0x7D) || (k == '~' && kind == FieldKind::file_name);
+}
 
 // Three video BIOS probes; any answer means an EGA or VGA, whose writes
 // never show snow.
@@ -115,8 +118,8 @@ void set_edit_cursor() {
     }
 }
 
-String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text,
-                    KeyCode& ending_key) {
+String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text, KeyCode& ending_key,
+                    FieldKind kind) {
     const String255 saved = initial_text;
     String255 text = initial_text;
     bool first_key = true;
@@ -131,7 +134,7 @@ String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const Strin
     for (;;) {
         KeyCode k = read_key();
         const bool extended = ExtendedKey;
-        const bool printable = !extended && is_printable(k);
+        const bool printable = !extended && is_printable(k, kind);
 
         if (first_key && printable) {
             text.length = 0;
@@ -240,7 +243,7 @@ String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const Strin
 }
 
 void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_view prompt, String255& text,
-                 KeyCode& ending_key) {
+                 KeyCode& ending_key, FieldKind kind) {
     console_goto(column, row);
     const uint8_t line_attr = console_attr;
 
@@ -251,7 +254,7 @@ void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_vi
     console_attr = MonochromeDisplay ? 0x70 : 0x1F;
     write_blanks(max_length);
 
-    text = edit_line(static_cast<uint8_t>(column + prompt.size()), row, max_length, text, ending_key);
+    text = edit_line(static_cast<uint8_t>(column + prompt.size()), row, max_length, text, ending_key, kind);
 
     console_attr = line_attr;
     console_goto(column, row);

@@ -72,14 +72,19 @@ void write_at_cursor(uint8_t column, uint8_t row, std::string_view text);
 // Gives the hardware cursor the underline shape of the display.
 void set_edit_cursor();
 
+// What a field holds, which decides the keys the editor takes as text:
+// space up to the right brace for any text; a file name also takes "~",
+// which stands for the home folder at its start.
+enum class FieldKind : uint8_t { text, file_name };
+
 // Edits a one-line field at (column, row) of at most max_length characters,
 // starting from initial_text; returns the text and the key that ended the
 // edit (Enter, Esc, or the extended Up or Down, with ExtendedKey still set).
-String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text,
-                    KeyCode& ending_key);
+String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text, KeyCode& ending_key,
+                    FieldKind kind = FieldKind::text);
 
 // Writes the prompt in bright white at (column, row), an empty field in the
 // field colour right after it, edits text there, and leaves the line showing
 // the prompt and the answer in the line's own colours.
 void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_view prompt, String255& text,
-                 KeyCode& ending_key);
+                 KeyCode& ending_key, FieldKind kind = FieldKind::text);

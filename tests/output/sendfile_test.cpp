@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -133,6 +135,26 @@ protected:
     ScratchDir scratch;
     std::string old_cwd;
     CommandView view;
+};
+
+// HOME set to a folder for the life of the object.
+struct HomeFolder {
+    explicit HomeFolder(const std::string& folder) {
+        const char* old = std::getenv("HOME");
+        had_home = old != nullptr;
+        if (had_home) saved = old;
+        setenv("HOME", folder.c_str(), 1);
+    }
+    ~HomeFolder() {
+        if (had_home)
+            setenv("HOME", saved.c_str(), 1);
+        else
+            unsetenv("HOME");
+    }
+    HomeFolder(const HomeFolder&) = delete;
+    HomeFolder& operator=(const HomeFolder&) = delete;
+    bool had_home = false;
+    std::string saved;
 };
 
 // "row 1\r\n" ... for the lines first..last, after the two empty lines.
@@ -280,6 +302,23 @@ TEST_F(SendToFile, EscDuringOutputDeletesTheFile) {
         }
         EXPECT_TRUE(key_help_back());
     }
+}
+
+TEST_F(SendToFile, ALeadingTildeIsTheHomeFolder) {
+    ASSERT_EQ(mkdir(path("home").c_str(), 0700), 0);
+    HomeFolder home(path("home"));
+    open(numbered_book(3));
+    EXPECT_TRUE(send(send_keys('W', "~/x.txt")));
+    EXPECT_EQ(send_file_name.str(), "~/x.txt");
+    EXPECT_EQ(read_whole_file(path("home/x.txt")), rows_file(1, 3));
+    // The file in the home folder is the one found again: the overwrite
+    // question is asked, and N leaves it.
+    write_file("home/x.txt", "kept");
+    EXPECT_TRUE(send({keys::ch('W'), keys::Enter, keys::ch('N')}));
+    EXPECT_EQ(read_whole_file(path("home/x.txt")), "kept");
+    // Elsewhere in the name "~" is an ordinary character.
+    EXPECT_TRUE(send(send_keys('W', "a~b.txt")));
+    EXPECT_EQ(contents("a~b.txt"), rows_file(1, 3));
 }
 
 TEST_F(SendToFile, MissingDirectoryCannotBeCreated) {

@@ -31,11 +31,12 @@ struct EditResult {
 };
 
 // Edits a field at column 10 of row 5 with the script, ended by the script.
-EditResult edit(const std::string& initial, int16_t max_length, const std::vector<uint16_t>& script) {
+EditResult edit(const std::string& initial, int16_t max_length, const std::vector<uint16_t>& script,
+                FieldKind kind = FieldKind::text) {
     headless_keys(script);
     EditResult result;
     String255 start = make_pstring<255>(initial);
-    String255 out = edit_line(10, 5, max_length, start, result.ending);
+    String255 out = edit_line(10, 5, max_length, start, result.ending, kind);
     result.text = out.str();
     result.extended = ExtendedKey;
     result.cursor_column = console_where_column();
@@ -158,6 +159,15 @@ TEST_F(KeysTest, FirstKeyDecidesWhetherTheInitialTextIsKept) {
         EXPECT_EQ(r.text, c.expected) << c.name;
         EXPECT_EQ(field(10), (c.expected + std::string(10, ' ')).substr(0, 10)) << c.name;
     }
+}
+
+TEST_F(KeysTest, AFileNameFieldAlsoTakesTheTilde) {
+    EditResult r = edit("", 12, typed("~/a~b\x7F\x84.txt\r"), FieldKind::file_name);
+    EXPECT_EQ(r.text, "~/a~b.txt");
+    EXPECT_EQ(field(10), "~/a~b.txt ");
+    // As the first key it clears the offered name, as any text does.
+    r = edit("old.txt", 12, typed("~x\r"), FieldKind::file_name);
+    EXPECT_EQ(r.text, "~x");
 }
 
 TEST_F(KeysTest, ClearingBlanksTheWholeField) {
