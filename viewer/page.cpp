@@ -18,8 +18,8 @@
 //   marker), so that an encoded line looks as the same line stored
 //   without fragment codes;
 // - the right marker is shown whenever some visible part of the line is
-//   not drawn because it lies beyond column 80 (a fragment that did not
-//   fit included), so the reader always knows the line goes on;
+//   not drawn because it lies beyond column 80 (the cut-off part of a
+//   fragment included), so the reader always knows the line goes on;
 // - highlight switches in the columns hidden at the left are not applied;
 // - a program line without its closing "]" hides everything after "[X:".
 
