@@ -1,7 +1,14 @@
-// Benchmark of the binder: how small the encoder stores free English prose
-// (a 16,800-line book of each text found on this machine), and how long a
-// whole bind of a full-size book takes. Texts that are not installed are
-// skipped with a note. Prints one line per measurement.
+// Benchmark of the binder. The measured figure: a full book of the Jargon
+// File's first 16,800 lines, bound as written (no re-wrapping; a section
+// every 400 lines) by octavo-bind as a user runs it: the stored share of the
+// plain bytes, the wall time and the peak memory of the bind. Beside it, for
+// comparison, how small the encoder stores the prose of each text found on
+// this machine. Texts that are not installed are skipped with a note.
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +21,8 @@
 #include "binder/binder.h"
 #include "binder/encode.h"
 #include "platform/cp437.h"
+
+extern char** environ;
 
 namespace {
 
@@ -146,43 +155,14 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Re-wraps prose into short lines, as a book that is meant to fill all six
-// areas would be written.
-std::vector<std::string> rewrap(const std::vector<std::string>& lines, std::size_t width) {
-    std::vector<std::string> out;
-    std::string current;
-    for (const std::string& line : lines) {
-        std::size_t p = 0;
-        bool any = false;
-        while (p < line.size()) {
-            while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
-            std::size_t q = p;
-            while (q < line.size() && line[q] != ' ' && line[q] != '\t') ++q;
-            if (q == p) break;
-            any = true;
-            std::string word = line.substr(p, q - p);
-            if (!current.empty() && current.size() + 1 + word.size() > width) {
-                out.push_back(current);
-                current.clear();
-            }
-            if (!current.empty()) current += ' ';
-            current += word;
-            p = q;
-        }
-        if (!any && !current.empty()) {
-            out.push_back(current);
-            out.push_back("");
-            current.clear();
-        }
-    }
-    if (!current.empty()) out.push_back(current);
-    return out;
-}
-
-// The manuscript text of a list of code page 437 lines.
-std::string as_manuscript(const std::vector<std::string>& lines) {
+// The manuscript text of a list of code page 437 lines, with a section
+// before every `section_lines` lines (0: none).
+std::string as_manuscript(const std::vector<std::string>& lines, std::size_t section_lines) {
     std::string out = "@title Benchmark\n";
-    for (const std::string& line : lines) {
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const std::string& line = lines[n];
+        if (section_lines && n % section_lines == 0)
+            out += "@section Part " + std::to_string(n / section_lines + 1) + "\n";
         if (!line.empty() && line[0] == '@') out += '@';
         for (char ch : line) {
             uint8_t b = static_cast<uint8_t>(ch);
@@ -206,9 +186,96 @@ std::string as_manuscript(const std::vector<std::string>& lines) {
     return out;
 }
 
+// One run of a program without a shell: its exit status, wall time and
+// peak resident memory.
+struct RunResult {
+    int status = -1;
+    double seconds = 0;
+    long peak_kb = 0;
+};
+
+RunResult run_program(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    RunResult r;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return r;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid) return r;
+    r.seconds = seconds_since(start);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.peak_kb = usage.ru_maxrss;
+    return r;
+}
+
+// The measured book: octavo-bind on the Jargon File's first 16,800 lines.
+// Returns false when the text is missing or the bind fails.
+bool measure_jargon_book(bool& skipped) {
+    const char* path = "/usr/share/doc/jargon-text/jargon.txt.gz";
+    skipped = false;
+    std::string raw;
+    if (!read_gz(path, raw)) {
+        std::printf("skipped the full book: %s not installed (Debian package jargon-text)\n", path);
+        skipped = true;
+        return true;
+    }
+    ProseText whole{"Jargon File", "jargon-text", {path}, {{1, kMaxLines}}};
+    std::vector<std::string> lines;
+    load_prose(whole, lines);
+    const std::string manuscript = as_manuscript(lines, 400);
+
+    auto image = std::make_unique<BookImage>();
+    std::vector<std::string> messages;
+    BindStats stats;
+    auto start = std::chrono::steady_clock::now();
+    bool ok = bind_manuscript(manuscript, "jargon.txt", *image, messages, &stats);
+    const double in_process = seconds_since(start);
+    if (!ok) {
+        std::printf("full book did not bind: %s\n", messages.empty() ? "?" : messages[0].c_str());
+        return false;
+    }
+
+    char folder[] = "/tmp/octavo-bench-XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    const std::string text_path = std::string(folder) + "/jargon.txt";
+    const std::string book_path = std::string(folder) + "/jargon";
+    std::string error;
+    if (!write_file_safely(text_path, manuscript, 0600, "", error)) {
+        std::printf("%s\n", error.c_str());
+        return false;
+    }
+    std::vector<RunResult> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(run_program({OCTAVO_BIND_PATH, text_path, "-o", book_path}));
+    unlink(book_path.c_str());
+    unlink(text_path.c_str());
+    rmdir(folder);
+    for (const RunResult& r : runs) {
+        if (r.status != 0) {
+            std::printf("octavo-bind failed on the full book (status %d)\n", r.status);
+            return false;
+        }
+    }
+    std::sort(runs.begin(), runs.end(), [](const RunResult& a, const RunResult& b) { return a.seconds < b.seconds; });
+    std::printf("full book, Jargon File lines 1-%zu as written, a section every 400 lines:\n", lines.size());
+    std::printf("  %zu lines, %zu sections, %zu plain bytes, %zu stored: ratio %.1f%%\n", stats.lines, stats.sections,
+                stats.plain_bytes, stats.stored_bytes,
+                100.0 * static_cast<double>(stats.stored_bytes) / static_cast<double>(stats.plain_bytes));
+    std::printf("  octavo-bind: %.2f s wall (best of 3; median %.2f s), peak memory %.1f MB; in-process bind %.2f s\n",
+                runs[0].seconds, runs[1].seconds, static_cast<double>(runs[1].peak_kb) / 1024.0, in_process);
+    std::printf("  (a frequency-greedy table with the same parse: %.1f%%)\n",
+                100.0 * static_cast<double>(greedy_table_size(lines)) / static_cast<double>(stats.plain_bytes));
+    return true;
+}
+
 }  // namespace
 
 int main() {
+    bool skipped = false;
+    if (!measure_jargon_book(skipped)) return 1;
+
     std::vector<std::string> vim_manual;
     for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 20, 21, 22, 23, 24, 25,
                   26, 27, 28, 29, 30, 31, 32, 40, 41, 42, 43, 44, 45, 50, 51, 52, 90}) {
@@ -232,7 +299,6 @@ int main() {
     };
 
     int measured = 0;
-    std::vector<std::string> longest;
     for (const ProseText& t : texts) {
         std::vector<std::string> lines;
         if (!load_prose(t, lines)) {
@@ -258,30 +324,8 @@ int main() {
             100.0 * static_cast<double>(stored) / static_cast<double>(plain), took,
             100.0 * static_cast<double>(greedy) / static_cast<double>(plain));
         ++measured;
-        if (lines.size() > longest.size()) longest = lines;
     }
-    if (measured == 0) {
-        std::printf("skipped: no prose text found; install jargon-text, vim-runtime or fortunes\n");
-        return 0;
-    }
+    if (measured == 0) std::printf("skipped: no prose text found; install jargon-text, vim-runtime or fortunes\n");
 
-    // A full book: 16,800 short lines that fill the areas, bound from its
-    // manuscript text as octavo-bind would.
-    std::vector<std::string> book_lines = rewrap(longest, 34);
-    while (book_lines.size() < kMaxLines) book_lines.insert(book_lines.end(), book_lines.begin(), book_lines.end());
-    book_lines.resize(kMaxLines);
-    std::string manuscript = as_manuscript(book_lines);
-    auto image = std::make_unique<BookImage>();
-    std::vector<std::string> errors;
-    BindStats stats;
-    auto start = std::chrono::steady_clock::now();
-    bool ok = bind_manuscript(manuscript, "bench.txt", *image, errors, &stats);
-    double took = seconds_since(start);
-    if (ok)
-        std::printf("full book: %zu lines, %zu plain bytes, %zu stored (%.1f%%), bound in %.2f s\n", stats.lines,
-                    stats.plain_bytes, stats.stored_bytes,
-                    100.0 * static_cast<double>(stats.stored_bytes) / static_cast<double>(stats.plain_bytes), took);
-    else
-        std::printf("full book did not bind (%s) after %.2f s\n", errors.empty() ? "?" : errors[0].c_str(), took);
-    return ok ? 0 : 1;
+    return 0;
 }
