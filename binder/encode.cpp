@@ -69,14 +69,15 @@ std::size_t literal_prefix(std::string_view text) {
     return 0;
 }
 
-// The cheapest stored size of a line, leaving out table entry `skip`.
-uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& forward) {
+// The forward pass of the cheapest parse from position `first` on:
+// forward[0..first] must hold their final costs, the rest kInfiniteCost.
+// Fragments from the six positions before `first` still reach past it.
+static void forward_from(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& forward,
+                         std::size_t first) {
     const std::size_t n = text.size();
     const std::size_t k = literal_prefix(text);
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    forward.assign(n + 1, kInfiniteCost);
-    forward[0] = 0;
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = first > 5 ? first - 5 : 0; i < n; ++i) {
         const uint32_t here = forward[i];
         if (here == kInfiniteCost) continue;
         if (literal_byte_ok(s[i], i) && here + 1 < forward[i + 1]) forward[i + 1] = here + 1;
@@ -90,7 +91,26 @@ uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip, st
             if (f != kNoFragment && f != skip && here + 1 < forward[j + 1]) forward[j + 1] = here + 1;
         }
     }
+}
+
+// The cheapest stored size of a line, leaving out table entry `skip`.
+uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& forward) {
+    const std::size_t n = text.size();
+    forward.assign(n + 1, kInfiniteCost);
+    forward[0] = 0;
+    forward_from(text, trie, skip, forward, 0);
     return std::min<uint32_t>(forward[n], static_cast<uint32_t>(n + 1));
+}
+
+// line_cost with entry `skip` left out, from the forward costs of the whole
+// table: nothing before `first` changes when `skip` occurs nowhere before.
+uint32_t line_cost_from(std::string_view text, const FragmentTrie& trie, int skip, const std::vector<uint32_t>& forward,
+                        std::size_t first, std::vector<uint32_t>& scratch) {
+    const std::size_t n = text.size();
+    scratch.assign(forward.begin(), forward.begin() + static_cast<std::ptrdiff_t>(first + 1));
+    scratch.resize(n + 1, kInfiniteCost);
+    forward_from(text, trie, skip, scratch, first);
+    return std::min<uint32_t>(scratch[n], static_cast<uint32_t>(n + 1));
 }
 
 // Cheapest stored sizes of a line for a table, without the CR: forward[i]

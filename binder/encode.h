@@ -45,6 +45,12 @@ void line_costs(std::string_view text, const FragmentTrie& trie, int skip, std::
 // included when that is cheaper), leaving out table entry `skip`.
 uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& scratch);
 
+// line_cost leaving out entry `skip`, from `forward` as line_cost filled it
+// for the whole table; `first` is a position at or before the first place
+// where `skip` occurs in the line.
+uint32_t line_cost_from(std::string_view text, const FragmentTrie& trie, int skip, const std::vector<uint32_t>& forward,
+                        std::size_t first, std::vector<uint32_t>& scratch);
+
 // The stored form of a line for the table behind `trie`; counts the uses of
 // each entry into `uses` when it is not null.
 std::string encode_with_trie(std::string_view text, const FragmentTrie& trie, std::vector<uint32_t>* uses);

@@ -160,6 +160,29 @@ TEST(Encoder, ParseIsOptimalNotGreedy) {
               "a");
 }
 
+// Leaving one entry out, the cost restarted from its first place in the
+// line equals the cost parsed from the start, for every entry of a table
+// and every place it may first occur (a fragment reaching across the
+// restart point included).
+TEST(Encoder, CostWithoutAnEntryRestartsAtItsFirstPlace) {
+    const std::vector<std::string> table = {"ab", "bcd", "abcdef", "ef", "e", "cd", "\xC8", "fab"};
+    FragmentTrie trie;
+    trie_build(trie, table);
+    std::vector<uint32_t> all, scratch, direct;
+    for (const std::string line : {"abcdefabcdef", "xxabcdxefab", "[X:p]abcd ef",
+                                   "fabcd\xC8"
+                                   "ef",
+                                   "-C-efab"}) {
+        line_cost(line, trie, kNoFragment, all);
+        for (std::size_t e = 0; e < table.size(); ++e) {
+            const std::size_t first = std::min(line.find(table[e]), line.size());
+            EXPECT_EQ(line_cost_from(line, trie, static_cast<int>(e), all, first, scratch),
+                      line_cost(line, trie, static_cast<int>(e), direct))
+                << line << " without " << table[e];
+        }
+    }
+}
+
 TEST(Bind, EncodedBookIsSmallerThanPlain) {
     std::string text;
     for (int i = 0; i < 300; ++i)
