@@ -238,6 +238,17 @@ bool measure_jargon_book(bool& skipped) {
         return false;
     }
 
+    // Every line must still read back as it was written.
+    image_use(image.get());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string expected;
+        for (char c : lines[i]) expected += c == '\t' ? std::string(8, ' ') : std::string(1, c);
+        if (fetch_line(static_cast<LineNumber>(i + 1), true).str() != expected) {
+            std::printf("line %zu of the full book does not read back as written\n", i + 1);
+            return false;
+        }
+    }
+
     char folder[] = "/tmp/octavo-bench-XXXXXX";
     if (!mkdtemp(folder)) return false;
     const std::string text_path = std::string(folder) + "/jargon.txt";
