@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -186,11 +187,12 @@ std::string as_manuscript(const std::vector<std::string>& lines, std::size_t sec
     return out;
 }
 
-// One run of a program without a shell: its exit status, wall time and
-// peak resident memory.
+// One run of a program without a shell: its exit status, wall time,
+// processor time (user and system, all threads) and peak resident memory.
 struct RunResult {
     int status = -1;
     double seconds = 0;
+    double cpu_seconds = 0;
     long peak_kb = 0;
 };
 
@@ -208,6 +210,8 @@ RunResult run_program(const std::vector<std::string>& argv) {
     r.seconds = seconds_since(start);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.peak_kb = usage.ru_maxrss;
+    r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                    static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return r;
 }
 
@@ -274,8 +278,13 @@ bool measure_jargon_book(bool& skipped) {
     std::printf("  %zu lines, %zu sections, %zu plain bytes, %zu stored: ratio %.1f%%\n", stats.lines, stats.sections,
                 stats.plain_bytes, stats.stored_bytes,
                 100.0 * static_cast<double>(stats.stored_bytes) / static_cast<double>(stats.plain_bytes));
-    std::printf("  octavo-bind: %.2f s wall (best of 3; median %.2f s), peak memory %.1f MB; in-process bind %.2f s\n",
-                runs[0].seconds, runs[1].seconds, static_cast<double>(runs[1].peak_kb) / 1024.0, in_process);
+    std::printf(
+        "  octavo-bind: %.2f s wall (best of 3; median %.2f s), %.2f s of processor time, peak memory %.1f MB; "
+        "in-process bind %.2f s\n",
+        runs[0].seconds, runs[1].seconds, runs[0].cpu_seconds, static_cast<double>(runs[1].peak_kb) / 1024.0,
+        in_process);
+    double load[3] = {};
+    if (getloadavg(load, 3) == 3) std::printf("  (load average while measuring: %.2f)\n", load[0]);
     std::printf("  (a frequency-greedy table with the same parse: %.1f%%)\n",
                 100.0 * static_cast<double>(greedy_table_size(lines)) / static_cast<double>(stats.plain_bytes));
     return true;
