@@ -33,11 +33,18 @@ int luminance(uint8_t colour) {
 }
 
 // The monochrome adapter knows only normal, bright, underlined, reverse and
-// invisible cells; it reads the colour bits by these rules.
+// invisible cells; it reads the colour bits by these rules. Black on a
+// bright background (80h with blinking off) shows as reverse video, so that
+// a title line in that attribute stays readable.
 void apply_mono_adapter(uint8_t attr, CellLook& look) {
     bool bright = (attr & 0x08) != 0;
     switch (attr & 0x77) {
         case 0x00:
+            if (!bright && look.back >= 8) {
+                look.fore = 0;
+                look.back = 7;
+                break;
+            }
             look.fore = 0;
             look.back = 0;
             look.hidden = true;
@@ -52,6 +59,73 @@ void apply_mono_adapter(uint8_t attr, CellLook& look) {
             look.underline = (attr & 0x07) == 1;
             break;
     }
+}
+
+bool dark(uint8_t colour) { return luminance(colour) < 110; }
+
+// Eight colours: a bright background shows as its dim form, a bright
+// foreground as bold. Where that leaves the text in the colour of its
+// background, the colour that was dimmed gives way to black or light grey,
+// whichever stands out from the other: black on dark grey becomes black on
+// light grey (the terminal's reverse video), light blue on blue and yellow
+// on brown light grey on blue and on brown (not bold, so that white on the
+// same background still differs).
+void dim_to_eight_colours(CellLook& look) {
+    bool clash = !look.hidden && (look.fore & 7) == (look.back & 7);
+    look.bold = look.fore >= 8;
+    if (clash && look.back >= 8) {
+        look.back = dark(look.fore & 7) ? 7 : 0;
+    } else if (clash) {
+        look.bold = false;
+        look.fore = dark(look.back) ? 7 : 0;
+    }
+    look.fore &= 7;
+    look.back &= 7;
+}
+
+// Foregrounds that a terminal without colours underlines: the yellows, the
+// cyans and light green, which the colour schemes set beside white, grey or
+// green for text and highlight.
+bool marked_foreground(uint8_t colour) {
+    switch (colour) {
+        case 3:
+        case 6:
+        case 10:
+        case 11:
+        case 14:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A red, magenta or brown background, which a terminal without colours can
+// only show as reverse video like a blue one: the underline rule is turned
+// over on it, so that white on red and white on blue still differ.
+bool warm_background(uint8_t colour) {
+    uint8_t dim = colour & 7;
+    return dim == 4 || dim == 5 || dim == 6;
+}
+
+// No colours: any background but black is reverse video, a bright
+// foreground (not dark grey) bold, and the underline tells apart the
+// colours that would otherwise look alike. Bit 7 counts as a bright
+// background here even while it blinks, so that black text on it still
+// shows. The monochrome adapter keeps its own invisible cells and its
+// underline for blue on black.
+void to_no_colours(uint8_t attr, bool mono_adapter, CellLook& look) {
+    uint8_t fore = attr & 0x0F;
+    uint8_t back = attr >> 4;
+    look.fore = 7;
+    look.back = 0;
+    if (fore == back || (mono_adapter && (attr & 0x77) == 0 && back == 0)) {
+        look.hidden = true;
+        return;
+    }
+    look.reverse = back != 0;
+    look.bold = fore >= 9;
+    look.underline = marked_foreground(fore) != warm_background(back);
+    if (mono_adapter && (fore & 7) == 1 && back == 0) look.underline = true;
 }
 
 }  // namespace
@@ -84,26 +158,12 @@ CellLook palette_look(uint8_t attr, bool blinking, bool mono_adapter, ColourDept
             look.back |= 0x08;
         }
     }
+    if (depth == ColourDepth::mono) {
+        to_no_colours(attr, mono_adapter, look);
+        return look;
+    }
     if (mono_adapter) apply_mono_adapter(attr, look);
     if (look.fore == look.back) look.hidden = true;
-
-    switch (depth) {
-        case ColourDepth::colours256:
-        case ColourDepth::colours16:
-            break;
-        case ColourDepth::colours8:
-            look.bold = look.fore >= 8;
-            look.fore &= 7;
-            look.back &= 7;
-            break;
-        case ColourDepth::mono:
-            // Light on dark is the terminal's normal video, dark on light its
-            // reverse video; a bright foreground (not dark grey) shows as bold.
-            look.reverse = luminance(look.back) > luminance(look.fore);
-            look.bold = !look.reverse && look.fore > 8;
-            look.fore = 7;
-            look.back = 0;
-            break;
-    }
+    if (depth == ColourDepth::colours8) dim_to_eight_colours(look);
     return look;
 }

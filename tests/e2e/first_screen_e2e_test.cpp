@@ -73,6 +73,38 @@ TEST_F(FirstScreen, CommandLineSchemeSeven) {
     quit();
 }
 
+// Scheme 1 titles in black on dark grey. Eight colours show that as black
+// on light grey; a terminal without colours as reverse video.
+TEST_F(FirstScreen, DarkGreyTitleReadsOnTerminalsWithFewColours) {
+    const struct {
+        const char* term;
+        bool reverse;
+    } terminals[] = {{"xterm", false}, {"vt100", true}};
+    for (const auto& t : terminals) {
+        SCOPED_TRACE(t.term);
+        Options options;
+        options.term = t.term;
+        options.args = {"1"};
+        e2e::Session session;  // one terminal each
+        std::string error;
+        ASSERT_TRUE(e2e::start_book(session, book, options, error)) << error;
+        EXPECT_EQ(session.row_text(1), "Small Book" + std::string(63, ' ') + "<I>nfo");
+        EXPECT_NE(session.row_text(25).find("<Q>uit"), std::string::npos) << session.row_text(25);
+        for (int row : {1, 25}) {
+            e2e::Cell c = session.cell(1, row);
+            if (t.reverse) {
+                EXPECT_TRUE(c.reverse) << "row " << row;
+            } else {
+                EXPECT_EQ(c.fg_index, 0) << "row " << row;
+                EXPECT_EQ(c.bg_index, 7) << "row " << row;
+            }
+        }
+        int code = -1;
+        ASSERT_TRUE(e2e::quit(session, code)) << session.screen_text();
+        EXPECT_EQ(code, 0);
+    }
+}
+
 TEST_F(FirstScreen, WrongColourNumberGivesTheTerminalBack) {
     Options options;
     options.args = {"19"};

@@ -66,8 +66,22 @@ TEST(Palette, AttributeLooks) {
         {0x0F, false, false, D::mono, 7, 0, true, false, false, false, false},
         {0x70, false, false, D::mono, 7, 0, false, false, false, true, false},
         {0x30, false, false, D::mono, 7, 0, false, false, false, true, false},   // black on cyan
-        {0x1F, false, false, D::mono, 7, 0, true, false, false, false, false},   // white on blue
+        {0x1F, false, false, D::mono, 7, 0, true, false, false, true, false},    // white on blue
+        {0x4F, false, false, D::mono, 7, 0, true, false, true, true, false},     // white on red: underlined too
+        {0x0E, false, false, D::mono, 7, 0, true, false, true, false, false},    // yellow: bold, underlined
+        {0x80, false, false, D::mono, 7, 0, false, false, false, true, false},   // black on dark grey
+        {0x80, true, false, D::mono, 7, 0, false, true, false, true, false},     // blinking: still shows
         {0x08, false, false, D::mono, 7, 0, false, false, false, false, false},  // dark grey: no bold
+        // Eight colours: a bright background dims; where the text would
+        // vanish into it, the dimmed side gives way.
+        {0x80, false, false, D::colours8, 0, 7, false, false, false, false, false},
+        {0x91, false, false, D::colours8, 1, 7, false, false, false, false, false},
+        {0x19, false, false, D::colours8, 7, 1, false, false, false, false, false},
+        {0x6E, false, false, D::colours8, 7, 6, false, false, false, false, false},
+        {0x6F, false, false, D::colours8, 7, 6, true, false, false, false, false},
+        {0x08, false, false, D::colours8, 7, 0, false, false, false, false, false},
+        {0xF7, false, false, D::colours8, 7, 0, false, false, false, false, false},
+        {0x88, false, false, D::colours8, 0, 0, true, false, false, false, true},
         // The monochrome adapter's own rules.
         {0x01, false, true, D::colours256, 7, 0, false, false, true, false, false},
         {0x09, false, true, D::colours256, 15, 0, false, false, true, false, false},
@@ -78,6 +92,11 @@ TEST(Palette, AttributeLooks) {
         {0x70, false, true, D::mono, 7, 0, false, false, false, true, false},
         {0x0F, false, true, D::mono, 7, 0, true, false, false, false, false},
         {0x01, false, true, D::mono, 7, 0, false, false, true, false, false},
+        {0x08, false, true, D::mono, 7, 0, false, false, false, false, true},
+        {0x80, false, true, D::mono, 7, 0, false, false, false, true, false},
+        {0x80, true, true, D::mono, 7, 0, false, true, false, true, false},
+        {0x80, false, true, D::colours256, 0, 7, false, false, false, false, false},
+        {0x80, true, true, D::colours256, 0, 0, false, true, false, false, true},
     };
     for (const auto& c : cases) {
         CellLook l = palette_look(c.attr, c.blinking, c.mono_adapter, c.depth);

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "navigation/menu.h"
 #include "platform/console.h"
+#include "platform/palette.h"
 #include "platform/ports.h"
 #include "platform/video.h"
 #include "tests/viewer/viewer_fixture.h"
@@ -42,6 +44,70 @@ TEST(ColourSchemes, SchemesAboveEighteenTakeEighteen) {
     for (int s : {18, 19, 200, 255}) {
         apply_colour_scheme(static_cast<ColourScheme>(s));
         expect_attrs(current(), {0x6E, 0x6F, 0x40}, std::to_string(s));
+    }
+}
+
+// What the reader sees of an attribute on a terminal, with the blink
+// control as the viewer left it: the colours as shown (reverse video
+// swapped in) and the styles.
+struct Seen {
+    uint8_t fore, back;
+    bool bold, underline, hidden;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen seen(uint8_t attr, bool mono_adapter, ColourDepth depth) {
+    CellLook l = palette_look(attr, video_blinking(), mono_adapter, depth);
+    Seen s{l.fore, l.back, l.bold, l.underline, l.hidden};
+    if (l.reverse) std::swap(s.fore, s.back);
+    return s;
+}
+
+// Every scheme on an 8-colour and on a colourless terminal: each role shows
+// its text, and the roles that meet on one screen look different.
+TEST(ColourSchemes, EverySchemeReadsOnTerminalsWithFewColours) {
+    struct Terminal {
+        const char* name;
+        ColourDepth depth;
+        AdapterType adapter;
+    } terminals[] = {
+        {"8 colours", ColourDepth::colours8, AdapterType::vga},
+        {"no colours", ColourDepth::mono, AdapterType::monochrome},
+        {"no colours, colour adapter", ColourDepth::mono, AdapterType::vga},
+    };
+    for (const Terminal& t : terminals) {
+        const bool mda = t.adapter == AdapterType::monochrome;
+        for (int scheme = 0; scheme <= 18; ++scheme) {
+            // The book's scheme, so that the dialogs take their colour from it;
+            // the monochrome adapter takes it from the command line.
+            std::string number = std::to_string(scheme);
+            ViewerRun run = start_viewer("@colours " + number + "\ntext\n", with_args({number}, t.adapter));
+            ASSERT_EQ(run.code, kStartedUp);
+            SCOPED_TRACE(testing::Message() << t.name << ", scheme " << scheme);
+            uint8_t menu_style = 1;
+            MenuColours menu = choose_menu_colours(is_colour_display(), menu_style);
+            const struct {
+                const char* role;
+                uint8_t attr;
+            } roles[] = {
+                {"text", text_attr},         {"highlight", highlight_attr}, {"status", status_attr},
+                {"dialog", dialog_attr},     {"find", find_attr},           {"menu", make_attr(menu.fore, menu.back)},
+                {"menu bar", menu.bar_attr},
+            };
+            for (const auto& r : roles) {
+                Seen s = seen(r.attr, mda, t.depth);
+                EXPECT_FALSE(s.hidden) << r.role;
+                EXPECT_NE(s.fore, s.back) << r.role;
+            }
+            auto look = [&](uint8_t attr) { return seen(attr, mda, t.depth); };
+            EXPECT_NE(look(text_attr), look(highlight_attr));
+            EXPECT_NE(look(text_attr), look(status_attr));
+            EXPECT_NE(look(highlight_attr), look(status_attr));
+            EXPECT_NE(look(dialog_attr), look(status_attr));
+            EXPECT_NE(look(find_attr), look(text_attr));
+            EXPECT_NE(look(find_attr), look(highlight_attr));
+            EXPECT_NE(look(make_attr(menu.fore, menu.back)), look(menu.bar_attr));
+        }
     }
 }
 
