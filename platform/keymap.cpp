@@ -138,6 +138,14 @@ std::vector<KeyBinding> keymap_bindings() {
 
 uint16_t keymap_char(char32_t ch, bool alt) {
     if (ch == 0x7F) ch = 0x08;  // terminals send DEL for Backspace
+    // A terminal that gives Alt as the eighth bit sends Alt+C as E3h (which
+    // a UTF-8 terminal sends as U+00E3): a letter or digit with that bit set
+    // is taken as Alt and the key.
+    if (!alt && ch >= 0x80 && ch <= 0xFF) {
+        char32_t low = ch & 0x7F;
+        bool letter = (low >= 'a' && low <= 'z') || (low >= 'A' && low <= 'Z');
+        if (letter || (low >= '0' && low <= '9')) return keymap_char(low, true);
+    }
     for (const PcKey& k : kKeys) {
         if (k.name != nullptr) continue;
         bool typed = ch == k.normal || (k.shifted != 0 && ch == k.shifted);

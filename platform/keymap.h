@@ -27,5 +27,6 @@ struct KeyBinding {
 std::vector<KeyBinding> keymap_bindings();
 
 // The key word for a character typed on the terminal, `alt` when it came
-// right after an Esc; 0 when no PC key gives it.
+// right after an Esc; 0 when no PC key gives it. A character from 80h to FFh
+// whose low seven bits are a letter or digit is Alt and that key.
 uint16_t keymap_char(char32_t ch, bool alt);

@@ -42,9 +42,14 @@ TEST(Keymap, CharactersGiveTheirKeys) {
         {U'=', true, 0x8300},
         {0x7F, true, 0x0E00},
         {0x1B, true, 0x0100},
-        // Characters beyond ASCII: their code page 437 byte.
-        {U'é', false, 0x0082},
+        // Alt as the eighth bit: E3h is Alt+C, C3h Alt+Shift+C, B1h Alt+1.
+        {0xE3, false, 0x2E00},
+        {0xC3, false, 0x2E00},
+        {0xB1, false, 0x7800},
+        {U'é', false, 0x1700},  // E9h: Alt+I
+        // Other characters beyond ASCII: their code page 437 byte.
         {U'«', false, 0x00AE},
+        {U'£', false, 0x009C},
         {U'€', false, 0},
         {U'é', true, 0},
     };
