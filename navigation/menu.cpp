@@ -232,6 +232,11 @@ void choose_section(const MenuColours& colours) {
     uint8_t normal = make_attr(colours.fore, colours.back);
     KeyCode key = 0;
     for (;;) {
+        while (!await_key()) {
+            if (!take_screen_size()) continue;
+            fill_rect(1, 1, 80, screen_rows, colours.fore, colours.back, ' ');
+            draw_menu(colours);
+        }
         key = upper_key(read_key());
         draw_entry(menu_choice, normal);
         if (ExtendedKey) menu_choice = menu_move(menu.layout, n, menu_choice, key);

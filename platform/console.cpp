@@ -176,6 +176,17 @@ void console_window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
 
 uint8_t console_screen_rows() { return static_cast<uint8_t>(video_rows()); }
 
+bool console_size_changed() { return video_offered_rows() != video_rows(); }
+
+void console_take_size() {
+    video_set_rows(video_offered_rows());
+    console.x1 = 1;
+    console.y1 = 1;
+    console.x2 = kScreenColumns;
+    console.y2 = static_cast<uint8_t>(video_rows());
+    set_cursor(1, 1);
+}
+
 void console_goto(uint8_t column, uint8_t row) {
     int x = console.x1 + column - 1;
     int y = console.y1 + row - 1;

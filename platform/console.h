@@ -22,6 +22,12 @@ void console_start();
 void console_window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 // Rows of the screen (the number of rows of the whole-screen window).
 uint8_t console_screen_rows();
+// True when the host's display offers another number of rows than the
+// screen has (the terminal was resized).
+bool console_size_changed();
+// Takes up the rows the display offers: the screen gets that many rows and
+// the window becomes the whole screen, the cursor at its top left.
+void console_take_size();
 
 // Cursor relative to the window; a position outside it is ignored.
 void console_goto(uint8_t column, uint8_t row);

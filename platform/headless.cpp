@@ -14,8 +14,14 @@
 
 namespace {
 
+// One step of the script: a key, or a new number of rows the display offers.
+struct ScriptStep {
+    uint16_t key = 0;
+    int rows = 0;  // a resize when not 0
+};
+
 struct HeadlessState {
-    std::deque<uint16_t> script;
+    std::deque<ScriptStep> script;
     uint64_t clock_ms = 0;
     int bells = 0;
     int idle_waits = 0;
@@ -33,8 +39,13 @@ void headless_pump_keys(int timeout_ms) {
     if (timeout_ms == 0) return;
     ++headless.idle_waits;
     if (headless.script.empty()) runtime_halt(kScriptExhausted);
-    keyboard_push(headless.script.front());
+    ScriptStep step = headless.script.front();
     headless.script.pop_front();
+    if (step.rows != 0) {
+        video_offer_rows(step.rows);
+    } else {
+        keyboard_push(step.key);
+    }
 }
 
 void headless_delay(uint32_t ms) { headless.clock_ms += ms; }
@@ -70,16 +81,18 @@ void headless_start(AdapterType adapter, int rows) {
 }
 
 void headless_keys(std::initializer_list<uint16_t> keys) {
-    for (uint16_t k : keys) headless.script.push_back(k);
+    for (uint16_t k : keys) headless.script.push_back(ScriptStep{k, 0});
 }
 
 void headless_keys(const std::vector<uint16_t>& keys) {
-    for (uint16_t k : keys) headless.script.push_back(k);
+    for (uint16_t k : keys) headless.script.push_back(ScriptStep{k, 0});
 }
 
 void headless_type(const std::string& text) {
-    for (char c : text) headless.script.push_back(key_char(static_cast<uint8_t>(c)));
+    for (char c : text) headless.script.push_back(ScriptStep{key_char(static_cast<uint8_t>(c)), 0});
 }
+
+void headless_resize(int rows) { headless.script.push_back(ScriptStep{0, rows}); }
 
 void headless_type_ahead(std::initializer_list<uint16_t> keys) {
     for (uint16_t k : keys) keyboard_push(k);

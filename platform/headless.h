@@ -36,6 +36,9 @@ void headless_keys(std::initializer_list<uint16_t> keys);
 void headless_keys(const std::vector<uint16_t>& keys);
 // Appends one key word per byte of text (plain characters).
 void headless_type(const std::string& text);
+// Appends a resize to the script: when the program next waits for a key,
+// the display offers `rows` rows instead (no key is delivered then).
+void headless_resize(int rows);
 // Keys still in the script.
 std::size_t headless_keys_left();
 

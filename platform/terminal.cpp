@@ -2,10 +2,12 @@
 
 #include <curses.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,7 +38,6 @@ struct TerminalState {
 
 TerminalState terminal;
 
-constexpr int kMinRows = 25;
 constexpr int kEscDelayMs = 25;
 
 // OCTAVO_ADAPTER=mono|cga|ega|vga picks the adapter the program sees;
@@ -122,10 +123,9 @@ void terminal_open() {
 
     AdapterType suited = terminal_screen_start();
     AdapterType adapter = chosen != nullptr ? chosen->type : suited;
-    int rows = LINES < kMinRows ? kMinRows : (LINES > kMaxScreenRows ? kMaxScreenRows : LINES);
-    video_configure(adapter, rows);
+    video_configure(adapter, LINES < kTerminalMinRows ? kTerminalMinRows : LINES);
     terminal_keys_start();
-    terminal_screen_invalidate();
+    terminal_screen_resized();
 }
 
 void terminal_close() {
@@ -146,10 +146,35 @@ void terminal_present() {
     terminal_screen_present();
 }
 
+// Ctrl+Z: the terminal goes back to the shell as it was found and the
+// program stops as a job; when the shell continues it (fg), the screen comes
+// back as it was, at the terminal's size by then.
+void stop_as_job() {
+    def_prog_mode();
+    terminal_screen_stop();
+    endwin();
+    struct sigaction stop_now {};
+    struct sigaction before {};
+    stop_now.sa_handler = SIG_DFL;
+    sigemptyset(&stop_now.sa_mask);
+    sigaction(SIGTSTP, &stop_now, &before);
+    kill(getpid(), SIGTSTP);
+    sigaction(SIGTSTP, &before, nullptr);
+    reset_prog_mode();
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS)) {
+        resize_term(size.ws_row, size.ws_col);
+    }
+    terminal_screen_restart();
+    terminal_screen_resized();
+}
+
 // Keys from the terminal; the first one after a child program ran ends
 // the showing of what it left.
 void take_keys(int timeout_ms) {
     terminal_keys_pump(timeout_ms);
+    if (terminal_keys_take_stop()) stop_as_job();
     if (terminal_screen_over_program() && keyboard_has_key()) terminal_screen_take_back();
 }
 

@@ -7,6 +7,7 @@
 
 #include <unordered_map>
 
+#include "platform/key_sequences.h"
 #include "platform/keyboard.h"
 #include "platform/keymap.h"
 #include "platform/runtime.h"
@@ -15,8 +16,12 @@
 // The terminal's keys into the BIOS keyboard buffer. Curses decodes the
 // terminal's key sequences; the sequences the key table names (cursor keys
 // with Shift, Ctrl and Alt, function keys) are looked up at start-up, since
-// curses numbers the extended ones afresh for every terminal. Alt+key comes
-// as Esc followed at once by the key. Ctrl+C (the byte 03h in raw mode)
+// curses numbers the extended ones afresh for every terminal. Curses is
+// also taught the sequences common terminals send that the description
+// does not list (key_sequences.h): a terminal inside tmux or screen sends
+// what they send, whatever TERM says. Where the description names a
+// sequence, its meaning wins. Alt+key comes as Esc followed at once by the
+// key, or as the key's character with the eighth bit set. Ctrl+C (the byte 03h in raw mode)
 // becomes a Ctrl+Break. The wait for keys is a poll on the terminal, which
 // a signal interrupts.
 
@@ -29,24 +34,31 @@ struct NamedKey {
 
 struct KeysState {
     std::unordered_map<int, NamedKey> named;  // curses key code -> key words
+    bool stop = false;                        // Ctrl+Z came
 };
 
 KeysState keys;
 
-constexpr wint_t kEsc = 0x1B;
+// Key codes for the sequences taught to curses, above those it gives out.
+constexpr int kFirstTaughtCode = 0x4000;
 
+constexpr wint_t kEsc = 0x1B;
+constexpr wint_t kCtrlZ = 0x1A;  // raw mode leaves it to us to stop
+
+// While the terminal is too small for the screen, keys are not taken: the
+// reader cannot see what they would do. Ctrl+C still breaks.
 void push(uint16_t word) {
     if (word == kBreakWord) {
         runtime_raise_break();
         return;
     }
-    if (word != 0) keyboard_push(word);
+    if (word != 0 && !terminal_screen_too_small()) keyboard_push(word);
 }
 
 void take_code(int code, bool alt) {
     if (code == KEY_RESIZE) {
         if (alt) push(keymap_char(kEsc, false));
-        terminal_screen_invalidate();
+        terminal_screen_resized();
         return;
     }
     auto it = keys.named.find(code);
@@ -60,6 +72,10 @@ void take_code(int code, bool alt) {
 // A character, or the Esc that may start an Alt+key: the key that came in
 // the same burst right after it.
 void take_char(wint_t ch) {
+    if (ch == kCtrlZ) {
+        keys.stop = true;
+        return;
+    }
     if (ch != kEsc) {
         push(keymap_char(ch, false));
         return;
@@ -81,7 +97,7 @@ void take_char(wint_t ch) {
 // Reads what curses has without waiting; true when anything came.
 bool drain() {
     bool got = false;
-    while (!keyboard_full() && !runtime_break_pending()) {
+    while (!keyboard_full() && !runtime_break_pending() && !keys.stop) {
         wint_t ch = 0;
         int kind = get_wch(&ch);
         if (kind == ERR) break;
@@ -105,10 +121,25 @@ void terminal_keys_start() {
         int code = key_defined(sequence);
         if (code > 0) keys.named.emplace(code, NamedKey{binding.word, binding.alt_word});
     }
+    int next_code = kFirstTaughtCode;
+    for (const KeySequence& known : key_sequences()) {
+        int code = key_defined(known.sequence.c_str());
+        if (code <= 0) {
+            code = next_code++;
+            if (define_key(known.sequence.c_str(), code) == ERR) continue;
+        }
+        keys.named.emplace(code, NamedKey{known.word, known.alt_word});
+    }
+}
+
+bool terminal_keys_take_stop() {
+    bool stop = keys.stop;
+    keys.stop = false;
+    return stop;
 }
 
 void terminal_keys_pump(int timeout_ms) {
-    if (drain() || timeout_ms == 0 || runtime_break_pending() || keyboard_full()) return;
+    if (drain() || keys.stop || timeout_ms == 0 || runtime_break_pending() || keyboard_full()) return;
     pollfd terminal_input{STDIN_FILENO, POLLIN, 0};
     poll(&terminal_input, 1, timeout_ms);  // a signal ends the wait early (EINTR)
     drain();                               // keys, or the resize curses noted

@@ -8,3 +8,6 @@ void terminal_keys_start();
 // Moves the keys the terminal has into the keyboard buffer, waiting up to
 // timeout_ms for the first (-1: until a key, a resize or a signal).
 void terminal_keys_pump(int timeout_ms);
+// True once after the reader pressed Ctrl+Z, which asks to stop the
+// program as a shell's job; the session does the stopping.
+bool terminal_keys_take_stop();

@@ -21,7 +21,11 @@
 // one colour pair per foreground/background combination, numbered
 // fore + back * side, with pair 0 (which curses keeps for the default
 // colours) made light grey on black and swapped with the black-on-black
-// pair. A terminal smaller than the emulated screen shows a notice instead.
+// pair. A terminal smaller than 80 x 25 shows a notice instead. When the
+// terminal has more or fewer rows than the emulated screen (the program has
+// not yet taken up the size it was offered), the screen's last row is shown
+// on the terminal's last row and as many rows from the top as fit above it,
+// so that a prompt or key-help line stays in view.
 // While a child program's output is on the terminal (from the hand-over to
 // the take-back) curses is out of play: changed cells are written straight
 // to the terminal with its own control strings, so that the rest of what
@@ -38,9 +42,10 @@ struct ScreenState {
     int saved_count = 0;  // colours redefined, 0..saved_count-1 in ANSI numbers
     short saved_rgb[16][3] = {};
     wchar_t glyphs[256] = {};
-    std::vector<uint32_t> shown;  // per cell: char | attr << 8 | blinking << 16
+    std::vector<uint32_t> shown;  // per terminal cell: char | attr << 8 | blinking << 16
     bool repaint = true;
     bool notice = false;         // the size notice is on the terminal
+    int shown_rows = 0;          // rows of the emulated screen last sent
     uint32_t generation = 0;     // video generation last sent
     int cursor_visibility = -1;  // last curs_set value
     bool over_program = false;   // a child's output is on the terminal's own screen
@@ -125,6 +130,19 @@ void draw_cell(int row0, int col0, uint8_t ch, uint8_t attr, bool blinking, bool
     mvadd_wch(row0, col0, &cell);  // the bottom-right cell reports an error but is written
 }
 
+// The emulated row shown on terminal row `row0` (0-based), or -1 for a
+// blank row: the last row at the bottom, the others from the top.
+int source_row(int row0, int rows, int lines) {
+    if (row0 == lines - 1) return rows - 1;
+    return row0 < rows - 1 ? row0 : -1;
+}
+
+// The terminal row on which emulated row `row0` shows, or -1.
+int terminal_row(int row0, int rows, int lines) {
+    if (row0 == rows - 1) return lines - 1;
+    return row0 < lines - 1 ? row0 : -1;
+}
+
 void set_cursor_visibility(int visibility) {
     if (visibility == display.cursor_visibility) return;
     curs_set(visibility);
@@ -137,19 +155,20 @@ void place_cursor(int rows) {
     uint8_t row0 = 0, col0 = 0, start = 0, end = 0;
     video_cursor_position(row0, col0);
     video_cursor_shape(start, end);
-    if (video_cursor_hidden() || row0 >= rows || col0 >= kScreenColumns) {
+    int shown_row = row0 < rows ? terminal_row(row0, rows, LINES) : -1;
+    if (video_cursor_hidden() || shown_row < 0 || col0 >= kScreenColumns) {
         set_cursor_visibility(0);
         return;
     }
-    move(row0, col0);
+    move(shown_row, col0);
     set_cursor_visibility((end & 0x1F) - (start & 0x1F) >= 3 ? 2 : 1);
 }
 
-void show_notice(int rows) {
+void show_notice() {
     erase();
     char need[64];
     char have[64];
-    std::snprintf(need, sizeof need, "Octavo needs a terminal of at least %d x %d", kScreenColumns, rows);
+    std::snprintf(need, sizeof need, "Octavo needs a terminal of at least %d x %d", kScreenColumns, kTerminalMinRows);
     std::snprintf(have, sizeof have, "(this one is %d x %d)", COLS, LINES);
     const char* lines[2] = {need, have};
     int top = LINES / 2 - 1;
@@ -253,7 +272,21 @@ void terminal_screen_stop() {
     set_cursor_visibility(1);
 }
 
+void terminal_screen_restart() {
+    if (display.saved_count > 0) redefine_palette();
+    display.cursor_visibility = -1;
+    display.repaint = true;
+    clearok(curscr, TRUE);
+}
+
 void terminal_screen_invalidate() { display.repaint = true; }
+
+void terminal_screen_resized() {
+    video_offer_rows(LINES < kTerminalMinRows ? kTerminalMinRows : LINES);
+    display.repaint = true;
+}
+
+bool terminal_screen_too_small() { return COLS < kScreenColumns || LINES < kTerminalMinRows; }
 
 void terminal_screen_present() {
     if (display.over_program) {
@@ -261,34 +294,38 @@ void terminal_screen_present() {
         display.generation = video_generation();
         return;
     }
-    int rows = video_rows();
-    if (COLS < kScreenColumns || LINES < rows) {
+    if (terminal_screen_too_small()) {
         if (display.notice && !display.repaint) return;
-        show_notice(rows);
+        show_notice();
         display.repaint = false;
         display.shown.clear();
         wnoutrefresh(stdscr);
         doupdate();
         return;
     }
-    if (display.notice || display.shown.size() != static_cast<size_t>(rows * kScreenColumns)) display.repaint = true;
-    if (!display.repaint && display.generation == video_generation()) return;
+    const int rows = video_rows();
+    const int lines = LINES;
+    if (display.notice || display.shown.size() != static_cast<size_t>(lines * kScreenColumns)) display.repaint = true;
+    if (!display.repaint && display.generation == video_generation() && display.shown_rows == rows) return;
     if (display.repaint) {
         erase();
-        display.shown.assign(static_cast<size_t>(rows * kScreenColumns), kUnknownCell);
+        display.shown.assign(static_cast<size_t>(lines * kScreenColumns), kUnknownCell);
         display.notice = false;
         display.repaint = false;
     }
     display.generation = video_generation();
+    display.shown_rows = rows;
 
     const uint8_t* memory = video_text_memory();
     bool blinking = video_blinking();
     bool mono_adapter = video_adapter() == AdapterType::monochrome;
-    for (int row0 = 0; row0 < rows; ++row0) {
+    for (int row0 = 0; row0 < lines; ++row0) {
+        int from = source_row(row0, rows, lines);
         for (int col0 = 0; col0 < kScreenColumns; ++col0) {
             size_t index = static_cast<size_t>(row0 * kScreenColumns + col0);
-            uint8_t ch = memory[index * 2];
-            uint8_t attr = memory[index * 2 + 1];
+            size_t source = static_cast<size_t>(from * kScreenColumns + col0);
+            uint8_t ch = from < 0 ? ' ' : memory[source * 2];
+            uint8_t attr = from < 0 ? 0x07 : memory[source * 2 + 1];
             uint32_t cell = ch | attr << 8 | (blinking ? 1u : 0u) << 16;
             if (display.shown[index] == cell) continue;
             draw_cell(row0, col0, ch, attr, blinking, mono_adapter);

@@ -13,6 +13,7 @@ constexpr std::size_t kTextMemorySize = 32768;
 struct VideoState {
     AdapterType adapter = AdapterType::vga;
     int rows = 25;
+    int offered_rows = 25;  // what the host's display shows
     uint8_t mode = 3;
     uint8_t cursor_row = 0;
     uint8_t cursor_column = 0;
@@ -24,6 +25,8 @@ struct VideoState {
 };
 
 VideoState video;
+
+int clamp_rows(int rows) { return rows < 1 ? 1 : (rows > kMaxScreenRows ? kMaxScreenRows : rows); }
 
 bool is_mono() { return video.adapter == AdapterType::monochrome; }
 bool is_ega_or_vga() { return video.adapter == AdapterType::ega || video.adapter == AdapterType::vga; }
@@ -39,7 +42,8 @@ void clear_text() {
 
 void video_configure(AdapterType type, int rows) {
     video.adapter = type;
-    video.rows = rows < 1 ? 1 : (rows > kMaxScreenRows ? kMaxScreenRows : rows);
+    video.rows = clamp_rows(rows);
+    video.offered_rows = video.rows;
     video.mode = is_mono() ? 7 : 3;
     video.cursor_row = 0;
     video.cursor_column = 0;
@@ -60,6 +64,22 @@ uint8_t* video_memory(uint16_t segment) {
 uint8_t* video_text_memory() { return video.memory; }
 
 int video_rows() { return video.rows; }
+
+void video_offer_rows(int rows) { video.offered_rows = clamp_rows(rows); }
+
+int video_offered_rows() { return video.offered_rows; }
+
+void video_set_rows(int rows) {
+    rows = clamp_rows(rows);
+    for (int row = video.rows; row < rows; ++row) {
+        for (int column = 0; column < kScreenColumns; ++column) {
+            video.memory[(row * kScreenColumns + column) * 2] = ' ';
+            video.memory[(row * kScreenColumns + column) * 2 + 1] = 0x07;
+        }
+    }
+    video.rows = rows;
+    video_touch();
+}
 
 uint8_t video_mode() { return video.mode; }
 

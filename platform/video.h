@@ -48,6 +48,13 @@ uint8_t* video_memory(uint16_t segment);
 uint8_t* video_text_memory();
 // Number of text rows of the current mode.
 int video_rows();
+// The host's display now shows `rows` text rows; the program sees it through
+// video_offered_rows and takes them up with video_set_rows when it is ready.
+void video_offer_rows(int rows);
+int video_offered_rows();
+// The text mode again with `rows` rows, as loading another font does on a
+// VGA: the cells of the rows kept stay, new rows are blank in 07h.
+void video_set_rows(int rows);
 
 // Typed BIOS video services.
 uint8_t video_mode();

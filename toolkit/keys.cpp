@@ -91,6 +91,14 @@ void init_keys() {
 
 bool key_waiting() { return console_key_pressed(); }
 
+bool await_key() {
+    for (;;) {
+        if (key_waiting()) return true;
+        if (console_size_changed()) return false;
+        dos_idle();
+    }
+}
+
 KeyCode read_key() {
     // The idle call waits for host input, so it is made only while the
     // buffer is empty: a key typed ahead is taken at once.

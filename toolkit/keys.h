@@ -53,6 +53,10 @@ void init_keys();
 KeyCode read_key();
 // True when a key is waiting; reads nothing.
 bool key_waiting();
+// Waits, as read_key does, until a key is waiting (true) or the display
+// offers another number of rows (false); reads nothing. Loops that can lay
+// their screen out afresh wait with it.
+bool await_key();
 
 // Folds a..z to A..Z, leaving every other byte as it is.
 constexpr uint8_t upper_key(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c; }

@@ -60,6 +60,7 @@ static void launch_key();
 static void escape_key();
 static void quit_prompt();
 static void dispatch(const KeyAction* table, int count, uint8_t code);
+static KeyCode next_key();
 
 // Extended keys, by folded scan code. F10 (44h) never gets here: the loop
 // turns it into the ordinary "M" first.
@@ -235,9 +236,21 @@ static void dispatch(const KeyAction* table, int count, uint8_t code) {
     }
 }
 
+// The next key; meanwhile the page follows the terminal's size, keeping
+// its top line.
+static KeyCode next_key() {
+    while (!await_key()) {
+        if (!take_screen_size()) continue;
+        draw_status_lines();
+        draw_page();
+        draw_position();
+    }
+    return read_key();
+}
+
 void key_loop() {
     for (;;) {
-        last_key = upper_key(read_key());
+        last_key = upper_key(next_key());
         if (ExtendedKey && last_key == kFoldedF10) {
             last_key = 'M';
             ExtendedKey = false;

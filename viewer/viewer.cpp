@@ -119,6 +119,13 @@ void setup_screen() {
     hide_cursor();
 }
 
+bool take_screen_size() {
+    if (!console_size_changed()) return false;
+    console_take_size();
+    setup_screen();
+    return true;
+}
+
 void viewer_shutdown() {
     set_blinking(adapter_kind);
     show_cursor();

@@ -40,5 +40,8 @@ void viewer_prepare();
 // Puts the display into the state the viewer needs (text mode, rows,
 // adapter kind, bright backgrounds, hidden cursor).
 void setup_screen();
+// Takes up the rows a resized display offers (screen_rows follows); true
+// when they changed, and the caller draws its screen afresh.
+bool take_screen_size();
 // Gives the screen back: blinking on, cursor shown, cleared in saved_attr.
 void viewer_shutdown();

@@ -188,7 +188,9 @@ TEST_F(Probe, KeysArriveAsTheBiosGivesThem) {
         {"Shift+F1", [](Session& s) { s.send_key(e2e::function_key(1), VTERM_MOD_SHIFT); }, "00 54"},
         {"Ctrl+F10", [](Session& s) { s.send_key(e2e::function_key(10), VTERM_MOD_CTRL); }, "00 67"},
         {"Alt+F2", [](Session& s) { s.send_key(e2e::function_key(2), VTERM_MOD_ALT); }, "00 69"},
-        {"e acute", [](Session& s) { s.send_text("é"); }, "82"},
+        {"Alt+C as the eighth bit", [](Session& s) { s.send_bytes("\xc3\xa3"); }, "00 2E"},
+        {"e acute: Alt+I", [](Session& s) { s.send_text("é"); }, "00 17"},
+        {"pound", [](Session& s) { s.send_text("£"); }, "9C"},
     };
     for (const KeyCase& c : cases) EXPECT_EQ(key_after([&] { c.send(session); }), c.read) << c.what;
 }
@@ -206,16 +208,20 @@ TEST_F(Probe, ResizeRepaintsAndSmallTerminalShowsTheNotice) {
     session.resize(20, 60);
     ASSERT_TRUE(session.wait_for_text("Octavo needs a terminal of at least 80 x 25")) << session.screen_text();
     EXPECT_NE(session.screen_text().find("(this one is 60 x 20)"), std::string::npos) << session.screen_text();
-    // Keys still reach the program while the notice shows.
+    // Keys pressed while the notice shows are not taken.
     session.send_text("w");
     session.wait_settled();
     session.resize(30, 100);
     ASSERT_TRUE(session.wait_for_text("Octavo terminal probe")) << session.screen_text();
     session.wait_settled();
     EXPECT_EQ(session.screen_text().find("Octavo needs"), std::string::npos);
-    EXPECT_EQ(session.row_text(25).substr(0, 10), "bottom row");  // the screen keeps its 25 rows
-    EXPECT_EQ(session.row_text(26), "");
-    EXPECT_NE(session.row_text(20).find("Key 1   77"), std::string::npos) << session.row_text(20);
+    // The probe keeps its 25 rows: the last shows on the terminal's last row.
+    EXPECT_EQ(session.row_text(24), "");
+    EXPECT_EQ(session.row_text(25), "");
+    EXPECT_EQ(session.row_text(30).substr(0, 10), "bottom row");
+    EXPECT_EQ(session.row_text(20), "");
+    EXPECT_EQ(session.row_text(14), "");
+    EXPECT_EQ(key_after([&] { session.send_text("w"); }), "77");
     EXPECT_EQ(session.row_text(14), "         written");
 }
 

@@ -55,6 +55,34 @@ std::vector<uint16_t> repeated(uint16_t key, int count) {
     return std::vector<uint16_t>(static_cast<std::size_t>(count), key);
 }
 
+// The page follows the display's rows as they change, keeping its top line:
+// a page of R - 2 lines, the page step R - 3, the key help on row R.
+TEST(KeyLoop, PageFollowsTheDisplaysRows) {
+    ViewerRun run = start(numbered_lines(100));
+    headless_keys({keys::PgDn});
+    headless_resize(40);
+    EXPECT_EQ(loop({}), kScriptExhausted);
+    EXPECT_EQ(screen_rows, 40);
+    EXPECT_EQ(top_line, 23);
+    EXPECT_EQ(screen_text(2, 1, 7), "Line 23");
+    EXPECT_EQ(screen_text(39, 1, 7), "Line 60");
+    EXPECT_EQ(screen_text(40, 1, 13), " L:   60  60%");
+    EXPECT_EQ(headless_attr(1, 40), status_attr);
+    EXPECT_EQ(headless_attr(1, 39), text_attr);
+
+    EXPECT_EQ(loop({keys::PgDn}), kScriptExhausted);
+    EXPECT_EQ(top_line, 60);
+
+    headless_resize(25);
+    EXPECT_EQ(loop({}), kScriptExhausted);
+    EXPECT_EQ(screen_rows, 25);
+    EXPECT_EQ(top_line, 60);
+    EXPECT_EQ(screen_text(24, 1, 7), "Line 82");
+    EXPECT_EQ(screen_text(25, 1, 13), " L:   82  82%");
+    EXPECT_EQ(loop({keys::End}), kScriptExhausted);
+    EXPECT_EQ(top_line, 78);
+}
+
 TEST(KeyLoop, PageKeysStepByOneLineLessThanAPage) {
     ViewerRun run = start(numbered_lines(100));
     const LineNumber tops[] = {23, 45, 67, 89, 89};
