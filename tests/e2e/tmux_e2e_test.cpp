@@ -1,0 +1,243 @@
+// The book inside tmux, a real terminal, under the TERM values readers
+// have: every key of the key loop that comes as an escape sequence, sent as
+// tmux sends it, moves the view as it should whatever the description of
+// TERM lists; Ctrl+Z stops the book as a job of the shell and fg brings the
+// same screen back. Skipped where tmux is not installed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/book_fixture.h"
+#include "tests/e2e/harness.h"
+
+namespace {
+
+const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+// Single quotes for the shell.
+std::string shell_quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// A tmux server of its own (its socket in the test's folder, no
+// configuration file) with one window of 80 x 25.
+class Tmux {
+public:
+    explicit Tmux(const std::string& dir) : socket_(dir + "/tmux") {}
+    ~Tmux() { run("kill-server"); }
+
+    static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
+
+    bool start(const std::string& command) {
+        return run("new-session -d -x 80 -y 25 -s book " + shell_quoted(command)) &&
+               run("set-option -g remain-on-exit on");
+    }
+
+    // Runs a tmux command; true when it succeeded.
+    bool run(const std::string& arguments) {
+        std::string command =
+            "LANG=C.UTF-8 tmux -S " + shell_quoted(socket_) + " -f /dev/null " + arguments + " 2>/dev/null";
+        return std::system(command.c_str()) == 0;
+    }
+
+    void keys(const std::string& names) { run("send-keys -t book " + names); }
+    void literal(const std::string& text) { run("send-keys -t book -l " + shell_quoted(text)); }
+
+    // The pane's rows, with the colours as escape sequences when `escapes`.
+    std::vector<std::string> rows(bool escapes = false) {
+        std::string command = "LANG=C.UTF-8 tmux -S " + shell_quoted(socket_) + " -f /dev/null capture-pane -p " +
+                              (escapes ? "-e " : "") + "-t book 2>/dev/null";
+        std::vector<std::string> out;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return out;
+        char line[4096];
+        while (std::fgets(line, sizeof line, pipe) != nullptr) {
+            std::string text = line;
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            out.push_back(text);
+        }
+        pclose(pipe);
+        return out;
+    }
+
+    // Row `row` (1-based), or "" beyond the pane.
+    std::string row(int row, bool escapes = false) {
+        std::vector<std::string> all = rows(escapes);
+        return row >= 1 && row <= static_cast<int>(all.size()) ? all[static_cast<size_t>(row - 1)] : "";
+    }
+
+    std::string screen() {
+        std::string out;
+        for (const std::string& r : rows()) out += r + "\n";
+        return out;
+    }
+
+    // Waits until `ready` holds for the pane.
+    template <typename F>
+    bool wait(F ready, int timeout_ms = 3000) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        for (;;) {
+            if (ready()) return true;
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+    bool wait_row(int row_number, const std::string& text) {
+        return wait([&] { return row(row_number) == text; });
+    }
+
+    bool wait_text(const std::string& text) {
+        return wait([&] { return screen().find(text) != std::string::npos; });
+    }
+
+private:
+    std::string socket_;
+};
+
+class TmuxBook : public e2e::BookTest {
+protected:
+    void SetUp() override {
+        BookTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        if (!Tmux::available()) GTEST_SKIP() << "tmux is not installed";
+    }
+
+    // A book of two sections: the alphabet line, then "Line 2" to "Line 100".
+    void bind_two_sections() {
+        std::ostringstream out;
+        out << "@title Keys\n@colours 5\n@encode off\n@section First\n" << kAlphabet << "\n";
+        for (int i = 2; i <= 100; ++i) {
+            if (i == 60) out << "@section Second\n";
+            out << "Line " << i << "\n";
+        }
+        bind_book("keys", out.str());
+    }
+
+    std::string command(const std::string& term) { return "env TERM=" + term + " LANG=C.UTF-8 " + book; }
+};
+
+class InTmux : public TmuxBook, public testing::WithParamInterface<const char*> {};
+
+// The keys tmux sends (by its key names), each with the top text row it
+// gives from the one before. Column 1 of a shifted line holds the marker.
+TEST_P(InTmux, EveryKeyOfTheKeyLoopWorks) {
+    bind_two_sections();
+    Tmux tmux(dir.path);
+    ASSERT_TRUE(tmux.start(command(GetParam())));
+    ASSERT_TRUE(tmux.wait_text("First")) << tmux.screen();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_row(2, kAlphabet)) << tmux.screen();
+
+    const struct {
+        const char* keys;
+        std::string row2;  // from column 2 when shifted
+        bool shifted;
+    } steps[] = {
+        {"NPage", "Line 23", false},
+        {"Down", "Line 24", false},
+        {"Up", "Line 23", false},
+        {"PPage", kAlphabet, false},
+        {"End", "Line 78", false},
+        {"Home", kAlphabet, false},
+        {"C-NPage", "Line 78", false},
+        {"C-PPage", kAlphabet, false},
+        {"Space", "Line 2", false},
+        {"Home", kAlphabet, false},
+        {"Tab", kAlphabet.substr(9), true},
+        {"C-Right", kAlphabet.substr(17), true},
+        {"Right", kAlphabet.substr(18), true},
+        {"Left", kAlphabet.substr(17), true},
+        {"C-Left", kAlphabet.substr(9), true},
+        {"BTab", kAlphabet, false},
+        {"Tab", kAlphabet.substr(9), true},
+        {"DC", kAlphabet, false},
+    };
+    for (const auto& step : steps) {
+        tmux.keys(step.keys);
+        bool moved = tmux.wait([&] {
+            std::string row = tmux.row(2);
+            if (!step.shifted) return row == step.row2;
+            return row.size() > 2 &&
+                   row.substr(row.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")) ==
+                       step.row2 &&
+                   row.rfind("\u00ab", 0) == 0;
+        });
+        EXPECT_TRUE(moved) << GetParam() << ": after " << step.keys << " row 2 is \"" << tmux.row(2) << "\"";
+    }
+
+    // Alt+C as Esc c and as the eighth bit (U+00E3): the title changes colour
+    // each time. Without colours the display is a monochrome one, on which
+    // the key does nothing.
+    const bool colours = std::string(GetParam()) != "vt100";
+    std::string title = tmux.row(1, true);
+    tmux.keys("M-c");
+    EXPECT_EQ(tmux.wait([&] { return tmux.row(1, true) != title; }, colours ? 3000 : 300), colours)
+        << GetParam() << ": Alt+C";
+    title = tmux.row(1, true);
+    tmux.literal("\u00e3");
+    EXPECT_EQ(tmux.wait([&] { return tmux.row(1, true) != title; }, colours ? 3000 : 300), colours)
+        << GetParam() << ": Alt+C as E3h";
+
+    // F10 and Esc open the section menu; Enter goes to the chosen section.
+    for (const char* key : {"F10", "Escape"}) {
+        tmux.keys(key);
+        EXPECT_TRUE(tmux.wait_text("Second")) << GetParam() << ": " << key << "\n" << tmux.screen();
+        tmux.keys("Enter");
+        EXPECT_TRUE(tmux.wait_row(2, kAlphabet)) << GetParam() << ": " << key << "\n" << tmux.screen();
+    }
+    tmux.keys("q");
+    EXPECT_TRUE(tmux.wait([&] { return tmux.row(2) != kAlphabet; })) << tmux.screen();
+}
+
+// Ctrl+Z in a shell with job control: the shell's own screen comes back in
+// the terminal's modes as they were, and fg brings back the page as it was.
+TEST_F(TmuxBook, CtrlZStopsTheBookAndFgBringsItBack) {
+    bind_two_sections();
+    Tmux tmux(dir.path);
+    ASSERT_TRUE(tmux.start("env PS1='$ ' TERM=xterm-256color LANG=C.UTF-8 bash --norc --noprofile -i"));
+    ASSERT_TRUE(tmux.wait_text("$")) << tmux.screen();
+    tmux.literal(book);
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_text("Second")) << tmux.screen();
+    tmux.keys("Enter");
+    tmux.keys("NPage");
+    ASSERT_TRUE(tmux.wait_row(2, "Line 23")) << tmux.screen();
+
+    tmux.keys("C-z");
+    EXPECT_TRUE(tmux.wait_text("Stopped")) << tmux.screen();
+    EXPECT_EQ(tmux.screen().find("<Q>uit"), std::string::npos) << tmux.screen();
+    tmux.literal("echo typed-$((6*7))");
+    tmux.keys("Enter");
+    EXPECT_TRUE(tmux.wait_text("typed-42")) << tmux.screen();  // the line discipline as the shell had it
+
+    tmux.literal("fg");
+    tmux.keys("Enter");
+    EXPECT_TRUE(tmux.wait_row(2, "Line 23")) << tmux.screen();
+    EXPECT_TRUE(tmux.wait_text("<Q>uit")) << tmux.screen();
+    tmux.keys("Down");
+    EXPECT_TRUE(tmux.wait_row(2, "Line 24")) << tmux.screen();
+    tmux.keys("q");
+    EXPECT_TRUE(tmux.wait([&] { return tmux.screen().find("<Q>uit") == std::string::npos; })) << tmux.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, InTmux,
+                         testing::Values("xterm", "xterm-256color", "screen", "screen-256color", "tmux-256color",
+                                         "linux", "rxvt-unicode", "vt100"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+}  // namespace
