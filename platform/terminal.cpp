@@ -133,6 +133,10 @@ void terminal_close() {
     if (terminal.suspended) {
         reset_prog_mode();
         terminal.suspended = false;
+    } else {
+        // The last screen, as the program left it: a terminal without an
+        // alternate screen (the Linux console) keeps it after the end.
+        terminal_screen_present();
     }
     terminal_screen_stop();
     endwin();
