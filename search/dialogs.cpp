@@ -36,20 +36,39 @@ static bool accepts(const ChoiceQuestion& question, uint8_t key) {
     return question.letters.find(static_cast<char>(key)) != std::string_view::npos;
 }
 
-uint8_t ask_choice(const ChoiceQuestion& question) {
-    if (question.redraw_first) {
-        show_cursor();
-        draw_status_lines();
-    }
+// The question on the bottom row, the cursor on its default answer.
+static void put_question(const ChoiceQuestion& question) {
     console_attr = dialog_attr;
     if (question.clear_row_first) put_text(1, screen_rows, dialog_attr, std::string(80, ' '));
     move_cursor(1, screen_rows);
     write_prompt(question.text);
     move_cursor(static_cast<uint8_t>(cursor_column() - 2), screen_rows);
     show_cursor();
+}
+
+// Waits for a key; if the terminal changes size meanwhile, the page is
+// drawn at the new size and `put_back` writes the dialog's row again.
+template <typename PutBack>
+static void await_key_over_page(PutBack put_back) {
+    while (!await_key()) {
+        uint8_t attr = console_attr;
+        console_attr = text_attr;
+        bool changed = follow_screen_size();
+        console_attr = attr;
+        if (changed) put_back();
+    }
+}
+
+uint8_t ask_choice(const ChoiceQuestion& question) {
+    if (question.redraw_first) {
+        show_cursor();
+        draw_status_lines();
+    }
+    put_question(question);
 
     uint8_t key = 0;
     for (;;) {
+        await_key_over_page([&] { put_question(question); });
         key = upper_key(read_key());
         if (!ExtendedKey && accepts(question, key)) break;
     }
@@ -68,6 +87,7 @@ void show_message(std::string_view text) {
     line += ".  Press Esc.  ";
     put_text(1, screen_rows, dialog_attr, line);
     for (;;) {
+        await_key_over_page([&] { put_text(1, screen_rows, dialog_attr, line); });
         uint8_t key = read_key();
         if (!ExtendedKey && key == kKeyEsc) break;
     }

@@ -58,6 +58,7 @@ static void send_file_key();
 static void print_key();
 static void launch_key();
 static void escape_key();
+static void ask_quit();
 static void quit_prompt();
 static void dispatch(const KeyAction* table, int count, uint8_t code);
 static KeyCode next_key();
@@ -207,16 +208,23 @@ static void escape_key() {
     menu_key();
 }
 
-// "Quit? (Y/N) Y" on the bottom row, the cursor on the default answer.
-// Enter or Y ends the program; N or Esc goes back to the page.
-static void quit_prompt() {
+// The question on the bottom row, the cursor on the default answer.
+static void ask_quit() {
     move_cursor(1, screen_rows);
     console_attr = 0x07;
     write_prompt("  Quit? (Y/N) Y  ");
     move_cursor(static_cast<uint8_t>(cursor_column() - 3), screen_rows);
     show_cursor();
+}
+
+// "Quit? (Y/N) Y" on the bottom row, the cursor on the default answer.
+// Enter or Y ends the program; N or Esc goes back to the page.
+static void quit_prompt() {
+    ask_quit();
     uint8_t key = 0;
     do {
+        while (!await_key())
+            if (follow_screen_size()) ask_quit();
         key = upper_key(read_key());
     } while (key != kKeyEnter && key != kKeyEsc && key != 'N' && key != 'Y');
     if (key == kKeyEnter || key == 'Y') {
@@ -239,12 +247,7 @@ static void dispatch(const KeyAction* table, int count, uint8_t code) {
 // The next key; meanwhile the page follows the terminal's size, keeping
 // its top line.
 static KeyCode next_key() {
-    while (!await_key()) {
-        if (!take_screen_size()) continue;
-        draw_status_lines();
-        draw_page();
-        draw_position();
-    }
+    while (!await_key()) follow_screen_size();
     return read_key();
 }
 

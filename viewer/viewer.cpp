@@ -126,6 +126,13 @@ bool take_screen_size() {
     return true;
 }
 
+bool follow_screen_size() {
+    if (!take_screen_size()) return false;
+    draw_status_lines();
+    draw_page();
+    return true;
+}
+
 void viewer_shutdown() {
     set_blinking(adapter_kind);
     show_cursor();

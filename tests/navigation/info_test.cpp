@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/headless.h"
 #include "platform/video.h"
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"
@@ -15,6 +16,7 @@
 #include "tests/support/session.h"
 #include "toolkit/region.h"
 #include "viewer/colours.h"
+#include "viewer/viewer.h"
 
 namespace {
 
@@ -73,6 +75,30 @@ TEST(InfoScreen, AnyKeyPutsBackScreenAndCursor) {
         EXPECT_EQ(window_count(), 0);
         EXPECT_EQ(headless_keys_left(), 0u);  // one key read, no more
     }
+}
+
+// The terminal grows while the panel shows: the page is drawn on the new
+// rows and the panel put back over it; a key then removes it as before.
+TEST(InfoScreen, PanelIsPutBackOverThePageAtANewSize) {
+    {
+        CommandView view = open_command_view(book_with_info("@info About this book\n"));
+        headless_resize(30);
+        EXPECT_FALSE(run_info({}));
+        EXPECT_EQ(screen_rows, 30);
+        EXPECT_EQ(window_count(), 1);
+        EXPECT_EQ(headless_row(29).substr(0, 25), "Page line 28 with some wo");
+        EXPECT_EQ(headless_attr(1, 30), status_attr);
+        EXPECT_EQ(headless_char(9, 6), 0xDA);
+        EXPECT_EQ(headless_char(71, 20), 0xD9);
+        EXPECT_NE(headless_row(8).find("About this book"), std::string::npos) << headless_dump();
+    }
+    CommandView view = open_command_view(book_with_info("@info About this book\n"));
+    headless_resize(30);
+    EXPECT_TRUE(run_info({keys::Esc}));
+    EXPECT_EQ(window_count(), 0);
+    EXPECT_EQ(headless_row(12).substr(0, 25), "Page line 11 with some wo");
+    EXPECT_EQ(headless_row(29).substr(0, 25), "Page line 28 with some wo");
+    EXPECT_EQ(console_attr, text_attr);
 }
 
 TEST(InfoScreen, MonochromePanelIsLightGreyOnBlack) {

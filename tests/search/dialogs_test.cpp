@@ -164,6 +164,29 @@ TEST_F(DialogTest, YesNoWaitsWithTheCursorOnTheDefault) {
     EXPECT_FALSE(video_cursor_hidden());
 }
 
+// The terminal changes size while a question or a message waits: the page
+// is drawn on the new rows and the dialog written again on the last one.
+TEST_F(DialogTest, DialogsMoveToTheNewBottomRow) {
+    bool answer = false;
+    headless_resize(30);
+    EXPECT_FALSE(run({}, [&] { ask_yes_no("Pause after each page", answer); }));
+    const std::string question = " Pause after each page ? (Y/N) N ";
+    EXPECT_EQ(headless_row(30).substr(0, question.size()), question);
+    EXPECT_EQ(headless_attr(1, 30), dialog_attr);
+    EXPECT_EQ(headless_row(2).substr(0, 10), "first line");
+    EXPECT_EQ(headless_row(25), std::string(80, ' '));
+    EXPECT_EQ(headless_attr(1, 25), text_attr);
+    EXPECT_EQ(cursor_row(), 30);
+    EXPECT_EQ(cursor_column(), question.size() - 1);
+    EXPECT_FALSE(video_cursor_hidden());
+
+    SetUp();
+    headless_resize(27);
+    EXPECT_TRUE(run({keys::Esc}, [] { show_message("Printer not ready"); }));
+    EXPECT_NE(headless_row(27).find("<Q>uit"), std::string::npos) << headless_dump();
+    EXPECT_EQ(headless_attr(1, 27), status_attr);
+}
+
 TEST_F(DialogTest, GlobalLocalQuestion) {
     struct Case {
         const char* name;

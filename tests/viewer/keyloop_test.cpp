@@ -81,6 +81,16 @@ TEST(KeyLoop, PageFollowsTheDisplaysRows) {
     EXPECT_EQ(screen_text(25, 1, 13), " L:   82  82%");
     EXPECT_EQ(loop({keys::End}), kScriptExhausted);
     EXPECT_EQ(top_line, 78);
+
+    // The quit question moves to the new last row with the page.
+    headless_keys({keys::Esc});
+    headless_resize(30);
+    EXPECT_EQ(loop({}), kScriptExhausted);
+    EXPECT_EQ(screen_text(30, 1, 17), "  Quit? (Y/N) Y  ");
+    EXPECT_EQ(screen_text(2, 1, 7), "Line 78");
+    EXPECT_EQ(screen_text(24, 1, 8), "Line 100");
+    EXPECT_EQ(cursor_row(), 30);
+    EXPECT_EQ(cursor_column(), 15);
 }
 
 TEST(KeyLoop, PageKeysStepByOneLineLessThanAPage) {
