@@ -104,10 +104,10 @@ uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip, st
 
 // line_cost with entry `skip` left out, from the forward costs of the whole
 // table: nothing before `first` changes when `skip` occurs nowhere before.
-uint32_t line_cost_from(std::string_view text, const FragmentTrie& trie, int skip, const std::vector<uint32_t>& forward,
+uint32_t line_cost_from(std::string_view text, const FragmentTrie& trie, int skip, const uint32_t* forward,
                         std::size_t first, std::vector<uint32_t>& scratch) {
     const std::size_t n = text.size();
-    scratch.assign(forward.begin(), forward.begin() + static_cast<std::ptrdiff_t>(first + 1));
+    scratch.assign(forward, forward + first + 1);
     scratch.resize(n + 1, kInfiniteCost);
     forward_from(text, trie, skip, scratch, first);
     return std::min<uint32_t>(scratch[n], static_cast<uint32_t>(n + 1));
@@ -119,6 +119,11 @@ uint32_t line_cost_from(std::string_view text, const FragmentTrie& trie, int ski
 void line_costs(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& forward,
                 std::vector<uint32_t>& backward) {
     line_cost(text, trie, skip, forward);
+    backward_costs(text, trie, skip, backward);
+}
+
+// The backward half of line_costs alone: what encoding a line needs.
+void backward_costs(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& backward) {
     const std::size_t n = text.size();
     const std::size_t k = literal_prefix(text);
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
@@ -144,8 +149,8 @@ void line_costs(std::string_view text, const FragmentTrie& trie, int skip, std::
 
 // The stored form of a line for the table behind `trie`.
 std::string encode_with_trie(std::string_view text, const FragmentTrie& trie, std::vector<uint32_t>* uses) {
-    std::vector<uint32_t> forward, backward;
-    line_costs(text, trie, kNoFragment, forward, backward);
+    std::vector<uint32_t> backward;
+    backward_costs(text, trie, kNoFragment, backward);
     return encode_from_costs(text, trie, backward, uses);
 }
 

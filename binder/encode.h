@@ -41,6 +41,9 @@ std::size_t literal_prefix(std::string_view text);
 void line_costs(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& forward,
                 std::vector<uint32_t>& backward);
 
+// The backward costs of line_costs alone.
+void backward_costs(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& backward);
+
 // The cheapest stored size of a line without the CR (plain marker
 // included when that is cheaper), leaving out table entry `skip`.
 uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip, std::vector<uint32_t>& scratch);
@@ -48,7 +51,7 @@ uint32_t line_cost(std::string_view text, const FragmentTrie& trie, int skip, st
 // line_cost leaving out entry `skip`, from `forward` as line_cost filled it
 // for the whole table; `first` is a position at or before the first place
 // where `skip` occurs in the line.
-uint32_t line_cost_from(std::string_view text, const FragmentTrie& trie, int skip, const std::vector<uint32_t>& forward,
+uint32_t line_cost_from(std::string_view text, const FragmentTrie& trie, int skip, const uint32_t* forward,
                         std::size_t first, std::vector<uint32_t>& scratch);
 
 // The stored form of a line for the table behind `trie`; counts the uses of

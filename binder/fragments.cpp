@@ -259,10 +259,10 @@ static uint64_t count_uses(const std::vector<std::string>& lines, const TableVie
     std::vector<std::vector<uint32_t>> part_uses(kThreads, std::vector<uint32_t>(v.fragments.size(), 0));
     uint64_t part_total[kThreads] = {};
     split_work(lines.size(), [&](std::size_t part, std::size_t first, std::size_t last) {
-        std::vector<uint32_t> forward, backward;
+        std::vector<uint32_t> backward;
         for (std::size_t n = first; n < last; ++n) {
             const std::string& line = lines[n];
-            line_costs(line, v.trie, kNoFragment, forward, backward);
+            backward_costs(line, v.trie, kNoFragment, backward);
             part_total[part] += std::min<uint64_t>(backward[0], line.size() + 1) + 1;
             if (backward[0] < line.size() + 1) encode_from_costs(line, v.trie, backward, &part_uses[part]);
         }
@@ -328,6 +328,10 @@ static RoundResult evaluate(const std::vector<std::string>& lines, const std::ve
     };
     std::vector<Part> parts(kThreads);
     std::vector<uint32_t> line_cost_now(lines.size(), 0);
+    // Every line's forward costs, kept for measuring the losses.
+    std::vector<std::size_t> forward_at(lines.size() + 1, 0);
+    for (std::size_t n = 0; n < lines.size(); ++n) forward_at[n + 1] = forward_at[n] + lines[n].size() + 1;
+    std::vector<uint32_t> forward_all(forward_at.back());
     // Which entries each line's parse uses, one bit per entry.
     std::vector<std::array<uint64_t, kFragmentCount / 64>> line_uses(lines.size());
     split_work(lines.size(), [&](std::size_t part, std::size_t first, std::size_t last) {
@@ -343,6 +347,7 @@ static RoundResult evaluate(const std::vector<std::string>& lines, const std::ve
         for (std::size_t n = first; n < last; ++n) {
             const std::string& line = lines[n];
             line_costs(line, v.trie, kNoFragment, forward, backward);
+            std::copy(forward.begin(), forward.end(), forward_all.begin() + static_cast<std::ptrdiff_t>(forward_at[n]));
             const uint64_t plain = line.size() + 1;
             const uint64_t cost = std::min<uint64_t>(backward[0], plain);
             line_cost_now[n] = static_cast<uint32_t>(cost);
@@ -399,14 +404,14 @@ static RoundResult evaluate(const std::vector<std::string>& lines, const std::ve
     for (std::size_t k = 0; k < order.size(); ++k) slot_of[order[k]] = static_cast<int16_t>(k);
     std::vector<std::vector<uint64_t>> part_loss(kThreads, std::vector<uint64_t>(order.size(), 0));
     split_work(lines.size(), [&](std::size_t part, std::size_t first, std::size_t last) {
-        std::vector<uint32_t> forward, scratch;
+        std::vector<uint32_t> scratch;
         for (std::size_t n = first; n < last; ++n) {
             bool measured_here = false;
             for (std::size_t w = 0; w < measured_mask.size(); ++w)
                 measured_here |= (line_uses[n][w] & measured_mask[w]) != 0;
             if (!measured_here) continue;
             const std::string& line = lines[n];
-            line_cost(line, v.trie, kNoFragment, forward);
+            const uint32_t* forward = forward_all.data() + forward_at[n];
             for (std::size_t e = 0; e < table.size(); ++e) {
                 if (!(line_uses[n][e / 64] >> (e % 64) & 1) || slot_of[e] < 0) continue;
                 // Nothing before the entry's first place in the line changes.

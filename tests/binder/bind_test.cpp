@@ -176,7 +176,7 @@ TEST(Encoder, CostWithoutAnEntryRestartsAtItsFirstPlace) {
         line_cost(line, trie, kNoFragment, all);
         for (std::size_t e = 0; e < table.size(); ++e) {
             const std::size_t first = std::min(line.find(table[e]), line.size());
-            EXPECT_EQ(line_cost_from(line, trie, static_cast<int>(e), all, first, scratch),
+            EXPECT_EQ(line_cost_from(line, trie, static_cast<int>(e), all.data(), first, scratch),
                       line_cost(line, trie, static_cast<int>(e), direct))
                 << line << " without " << table[e];
         }
