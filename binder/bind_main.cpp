@@ -41,18 +41,9 @@ static const char kHelp[] =
     "  --help                      show this text\n"
     "\n"
     "Manuscript: UTF-8 text, lines ended by LF or CR LF. A line starting\n"
-    "with @ is a directive (@@ stands for a literal @):\n"
-    "  @title TEXT          book title, up to 30 characters\n"
-    "  @banner TEXT         banner line of the section menu (up to 3, 40 chars)\n"
-    "  @info TEXT           line of the information screen (up to 10, 58 chars)\n"
-    "  @colours N           colour scheme 0..18 (default 0)\n"
-    "  @margin N            left margin in columns (default 0)\n"
-    "  @menu-style N        section menu style 1..3 (default 1)\n"
-    "  @output none|print|file|both   output the reader may use (default both)\n"
-    "  @encode on|off       store lines compactly (default on)\n"
-    "  @section TITLE       the next text line starts a section (up to 56,\n"
-    "                       titles up to 40 characters)\n"
-    "Settings come before the first text line; @section may come anywhere.\n"
+    "with @ is a directive (@@ stands for a literal @):\n";
+
+static const char kHelpText[] =
     "\n"
     "In text lines: {b} {/b} bold, {i} {/i} italic, {u} {/u} underline\n"
     "highlight on and off; {ff} a page-break mark; {xHH} the byte HH (not 0D);\n"
@@ -60,7 +51,6 @@ static const char kHelp[] =
     "[X:NAME PARAMETERS]text names a program the reader may run. Tabs and ~\n"
     "are kept as they are. Every other character must be in code page 437,\n"
     "the glyphs of bytes 01h-1Fh and 7Fh included (such as \xC2\xA7 and \xE2\x86\x91).\n"
-    "A book holds at most 16800 lines of at most 255 characters each.\n"
     "\n"
     "Exit status: 0 on success, 1 for errors in the manuscript or the book,\n"
     "2 for usage errors.\n";
@@ -149,6 +139,8 @@ int main(int argc, char** argv) {
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
+            std::fputs(manuscript_help().c_str(), stdout);
+            std::fputs(kHelpText, stdout);
             return 0;
         } else if (arg == "--check") {
             check = true;

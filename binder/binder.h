@@ -61,6 +61,9 @@ struct EncodedBook {
 bool parse_manuscript(std::string_view text, std::string_view file_name, Manuscript& out,
                       std::vector<std::string>& errors);
 
+// The directives and limits of a manuscript, as --help shows them.
+std::string manuscript_help();
+
 // Chooses the fragment table for the lines and stores each line in the
 // fewest bytes; plain storage for every line when `encode` is false.
 EncodedBook encode_lines(const std::vector<std::string>& lines, bool encode);

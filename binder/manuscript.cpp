@@ -270,6 +270,8 @@ struct Directive {
     const char* const* words;
     void (*read)(Reader& r, const Directive& d, std::string_view arg, std::size_t column);
     void (*set)(Manuscript& m, unsigned value);  // for a number or a word
+    const char* argument;                        // for --help; a choice shows its words
+    const char* help;                            // %L, %M and %C stand for least, most, count
 };
 
 static void read_section(Reader& r, const Directive& d, std::string_view arg, std::size_t column);
@@ -291,15 +293,24 @@ static void set_encode(Manuscript& m, unsigned v) { m.encode = v == 0; }
 // clang-format off
 static const Directive kDirectives[] = {
     // name         what             least most count              anywhere words         read          set
-    {"title",      "title",          0,    30,  1,                 false,   nullptr,      read_title,   nullptr},
-    {"banner",     "banner line",    0,    40,  3,                 false,   nullptr,      read_banner,  nullptr},
-    {"info",       "info line",      0,    58,  10,                false,   nullptr,      read_info,    nullptr},
-    {"colours",    "colour scheme",  0,    18,  1,                 false,   nullptr,      read_number,  set_colours},
-    {"margin",     "left margin",    0,    80,  1,                 false,   nullptr,      read_number,  set_margin},
-    {"menu-style", "menu style",     1,    3,   1,                 false,   nullptr,      read_number,  set_menu_style},
-    {"output",     "output rights",  0,    0,   1,                 false,   kRightsWords, read_word,    set_output},
-    {"encode",     "encoding",       0,    0,   1,                 false,   kEncodeWords, read_word,    set_encode},
-    {"section",    "section title",  0,    40,  kMaxSectionTitles, true,    nullptr,      read_section, nullptr},
+    {"title",      "title",          0,    30,  1,                 false,   nullptr,      read_title,   nullptr,
+     "TEXT",  "book title, up to %M characters"},
+    {"banner",     "banner line",    0,    40,  3,                 false,   nullptr,      read_banner,  nullptr,
+     "TEXT",  "banner line of the section menu (up to %C, %M chars)"},
+    {"info",       "info line",      0,    58,  10,                false,   nullptr,      read_info,    nullptr,
+     "TEXT",  "line of the information screen (up to %C, %M chars)"},
+    {"colours",    "colour scheme",  0,    18,  1,                 false,   nullptr,      read_number,  set_colours,
+     "N",     "colour scheme %L..%M (default 0)"},
+    {"margin",     "left margin",    0,    80,  1,                 false,   nullptr,      read_number,  set_margin,
+     "N",     "left margin in columns, %L..%M (default 0)"},
+    {"menu-style", "menu style",     1,    3,   1,                 false,   nullptr,      read_number,  set_menu_style,
+     "N",     "section menu style %L..%M (default 1)"},
+    {"output",     "output rights",  0,    0,   1,                 false,   kRightsWords, read_word,    set_output,
+     nullptr, "output the reader may use (default both)"},
+    {"encode",     "encoding",       0,    0,   1,                 false,   kEncodeWords, read_word,    set_encode,
+     nullptr, "store lines compactly (default on)"},
+    {"section",    "section title",  0,    40,  kMaxSectionTitles, true,    nullptr,      read_section, nullptr,
+     "TITLE", "the next text line starts a section (up to %C, titles up to %M characters)"},
 };
 // clang-format on
 
@@ -390,6 +401,48 @@ static void read_word(Reader& r, const Directive& d, std::string_view arg, std::
         list += d.words[k];
     }
     report(r, column, at_name(d.name) + " needs " + list);
+}
+
+// The directives and the limits of a manuscript, as --help shows them.
+std::string manuscript_help() {
+    std::string out;
+    for (const Directive& d : kDirectives) {
+        std::string head = "  @" + std::string(d.name) + " ";
+        if (d.argument) {
+            head += d.argument;
+        } else {
+            for (int k = 0; d.words[k]; ++k) head.append(k ? "|" : "").append(d.words[k]);
+        }
+        std::string help;
+        for (const char* c = d.help; *c; ++c) {
+            if (*c == '%' && (c[1] == 'L' || c[1] == 'M' || c[1] == 'C')) {
+                ++c;
+                help += std::to_string(*c == 'L' ? d.least : *c == 'M' ? d.most : d.count);
+            } else {
+                help += *c;
+            }
+        }
+        // The help starts in column 24 and wraps at a blank before column 79.
+        constexpr std::size_t kIndent = 23, kWidth = 78;
+        std::string line = head.size() < kIndent ? head + std::string(kIndent - head.size(), ' ') : head + "   ";
+        std::size_t at = 0;
+        for (;;) {
+            const std::size_t room = kWidth > line.size() ? kWidth - line.size() : 0;
+            std::size_t cut = help.size() - at <= room ? std::string::npos : help.rfind(' ', at + room);
+            if (cut != std::string::npos && cut <= at) cut = help.find(' ', at + 1);  // a word wider than the room
+            if (cut == std::string::npos) {
+                out += line + help.substr(at) + "\n";
+                break;
+            }
+            out += line + help.substr(at, cut - at) + "\n";
+            at = cut + 1;
+            line = std::string(kIndent, ' ');
+        }
+    }
+    out += "Settings come before the first text line; @section may come anywhere.\n";
+    out += "A book holds at most " + std::to_string(kMaxLines) + " lines of at most " + std::to_string(kMaxLineWidth) +
+           " characters each.\n";
+    return out;
 }
 
 // Edits (insert, delete, change, swap two neighbours) between two names,
