@@ -50,13 +50,8 @@ static void put_question(const ChoiceQuestion& question) {
 // drawn at the new size and `put_back` writes the dialog's row again.
 template <typename PutBack>
 static void await_key_over_page(PutBack put_back) {
-    while (!await_key()) {
-        uint8_t attr = console_attr;
-        console_attr = text_attr;
-        bool changed = follow_screen_size();
-        console_attr = attr;
-        if (changed) put_back();
-    }
+    while (!await_key())
+        if (follow_screen_size()) put_back();
 }
 
 uint8_t ask_choice(const ChoiceQuestion& question) {

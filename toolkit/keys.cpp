@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/video.h"
+#include "toolkit/region.h"
 
 // The keyboard module owns ExtendedKey, InsertMode and MonochromeDisplay.
 // Keys come from the console services (an extended key as 0 and then its
@@ -16,6 +17,9 @@ bool ExtendedKey = false;
 bool InsertMode = true;
 bool MonochromeDisplay = false;
 
+// The viewer's layout at a new size (see set_size_follower).
+static bool (*size_follower)() = nullptr;
+
 static bool is_printable(KeyCode k, FieldKind kind);
 static bool answers_ega_or_vga();
 static void write_blanks(int count);
@@ -23,6 +27,7 @@ static void cursor_to(uint8_t column, uint8_t row);
 static void cursor_by(int columns);
 static void delete_at(String255& text, int pos);
 static void insert_at(String255& text, int pos, uint8_t c);
+static KeyCode next_edit_key(uint8_t& line);
 
 // The codes the editor takes as text: space up to the right brace, and for
 // a file name the tilde too. DEL and the codes from 80h up are never text
@@ -91,6 +96,33 @@ void init_keys() {
 
 bool key_waiting() { return console_key_pressed(); }
 
+void set_size_follower(bool (*follow)()) { size_follower = follow; }
+
+// The editor's next key. When the display offers another number of rows
+// meanwhile, the screen is laid out afresh through the slot, and a field on
+// the bottom row moves there with the row as it stood (the question before
+// the field included); the cursor keeps its column.
+static KeyCode next_edit_key(uint8_t& line) {
+    while (!await_key()) {
+        if (size_follower == nullptr) {
+            dos_idle();
+            continue;
+        }
+        const uint8_t old_rows = console_screen_rows();
+        const uint8_t column = cursor_column();
+        uint8_t row_cells[kScreenColumns * 2];
+        copy_region_out(1, old_rows, kScreenColumns, old_rows, row_cells);
+        if (!size_follower()) continue;
+        if (line == old_rows) {
+            line = console_screen_rows();
+            copy_region_in(1, line, kScreenColumns, line, row_cells);
+        }
+        move_cursor(column, line);
+        set_edit_cursor();
+    }
+    return read_key();
+}
+
 bool await_key() {
     for (;;) {
         if (key_waiting()) return true;
@@ -134,13 +166,13 @@ String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const Strin
 
     console_goto(column, row);
     const uint8_t first = console_where_column();
-    const uint8_t line = console_where_row();
+    uint8_t line = console_where_row();
     console_write(text.view());
     set_edit_cursor();
     int pos = text.length + 1;
 
     for (;;) {
-        KeyCode k = read_key();
+        KeyCode k = next_edit_key(line);
         const bool extended = ExtendedKey;
         const bool printable = !extended && is_printable(k, kind);
 
@@ -263,6 +295,7 @@ void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_vi
     write_blanks(max_length);
 
     text = edit_line(static_cast<uint8_t>(column + prompt.size()), row, max_length, text, ending_key, kind);
+    row = console_where_row();  // the field's row, moved if the screen changed size
 
     console_attr = line_attr;
     console_goto(column, row);

@@ -57,6 +57,11 @@ bool key_waiting();
 // offers another number of rows (false); reads nothing. Loops that can lay
 // their screen out afresh wait with it.
 bool await_key();
+// The slot through which the line editor has the screen laid out afresh
+// when the display offers another number of rows: it takes them up, draws
+// the screen and answers true when they changed. Filled by the viewer at
+// start-up; while empty, the editor keeps the screen as it is.
+void set_size_follower(bool (*follow)());
 
 // Folds a..z to A..Z, leaving every other byte as it is.
 constexpr uint8_t upper_key(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c; }

@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/video.h"
 #include "search/find.h"
+#include "toolkit/keys.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
 #include "viewer/colours.h"
@@ -35,6 +36,7 @@ static constexpr uint8_t kTextModeColour80 = 3;
 static constexpr uint8_t kLastTextMode = 7;
 
 void viewer_init() {
+    set_size_follower(follow_screen_size);
     line_count = 0;
     top_line = 1;
     lines_above = 0;
@@ -128,8 +130,11 @@ bool take_screen_size() {
 
 bool follow_screen_size() {
     if (!take_screen_size()) return false;
+    const uint8_t attr = console_attr;
+    use_text_attr();
     draw_status_lines();
     draw_page();
+    console_attr = attr;
     return true;
 }
 

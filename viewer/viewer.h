@@ -43,9 +43,10 @@ void setup_screen();
 // Takes up the rows a resized display offers (screen_rows follows); true
 // when they changed, and the caller draws its screen afresh.
 bool take_screen_size();
-// take_screen_size, then the title, page and key-help lines drawn afresh;
-// true when the size changed (a caller with a question or panel over the
-// page then puts it back).
+// take_screen_size, then the title, page and key-help lines drawn afresh
+// (console_attr kept); true when the size changed (a caller with a question
+// or panel over the page then puts it back). The line editor reaches it
+// through its size-follower slot.
 bool follow_screen_size();
 // Gives the screen back: blinking on, cursor shown, cleared in saved_attr.
 void viewer_shutdown();

@@ -72,19 +72,25 @@ TEST_F(Resize, PageUsesEveryRowAndKeysWaitWhileTooSmall) {
     quit();
 }
 
-// A prompt open while the terminal grows stays on the last row; when it
-// ends, the page takes up the rows.
-TEST_F(Resize, PromptStaysInViewAndThePageFollowsAfterIt) {
+// A text entry open while the terminal changes size moves to the new last
+// row over the page drawn at the new size, and is edited on there.
+TEST_F(Resize, TextEntryMovesToTheNewLastRow) {
     bind(1);
     start();
     session.send_text("f");
     ASSERT_TRUE(session.wait_for_text("Text to find:")) << session.screen_text();
+    session.send_text("li");
     session.resize(30, 80);
-    EXPECT_TRUE(wait_row_holds(30, "Text to find:")) << session.screen_text();
+    EXPECT_TRUE(wait_row_holds(30, "Text to find: li")) << session.screen_text();
+    EXPECT_TRUE(wait_row(29, "Line 28")) << session.screen_text();
     EXPECT_EQ(session.cursor_row(), 30);
+    EXPECT_EQ(session.cursor_col(), 18);
     session.resize(25, 80);
-    EXPECT_TRUE(wait_row_holds(25, "Text to find:")) << session.screen_text();
+    EXPECT_TRUE(wait_row_holds(25, "Text to find: li")) << session.screen_text();
+    session.send_text("n");
+    EXPECT_TRUE(wait_row_holds(25, "Text to find: lin")) << session.screen_text();
     session.resize(32, 80);
+    EXPECT_TRUE(wait_row_holds(32, "Text to find: lin")) << session.screen_text();
     session.send_key(VTERM_KEY_ESCAPE);
     EXPECT_TRUE(wait_row(31, "Line 30")) << session.screen_text();
     EXPECT_EQ(session.row_text(32).substr(0, 13), " L:   30  30%");

@@ -180,6 +180,26 @@ TEST_F(DialogTest, DialogsMoveToTheNewBottomRow) {
     EXPECT_EQ(cursor_column(), question.size() - 1);
     EXPECT_FALSE(video_cursor_hidden());
 
+    // A text entry moves with what was typed, and goes on being edited there.
+    SetUp();
+    const std::string label = " Text to find: ";
+    headless_keys({keys::ch('a')});
+    headless_resize(32);
+    EXPECT_FALSE(run({keys::ch('b')}, [] { prompt_text("Text to find: ", "old"); }));
+    EXPECT_EQ(headless_row(32).substr(0, label.size() + 3), label + "ab ");
+    EXPECT_EQ(headless_attr(static_cast<int>(label.size()) + 1, 32), 0x1F);
+    EXPECT_EQ(cursor_row(), 32);
+    EXPECT_EQ(cursor_column(), label.size() + 3);
+    EXPECT_FALSE(video_cursor_hidden());
+    SetUp();
+    String80 typed;
+    headless_keys({keys::ch('a')});
+    headless_resize(32);
+    EXPECT_TRUE(run({keys::ch('b'), keys::Enter}, [&] { typed = prompt_text("Text to find: ", "old"); }));
+    EXPECT_EQ(std::string(typed.view()), "ab");
+    EXPECT_NE(headless_row(32).find("<Q>uit"), std::string::npos);
+    EXPECT_EQ(headless_row(25), std::string(80, ' '));
+
     SetUp();
     headless_resize(27);
     EXPECT_TRUE(run({keys::Esc}, [] { show_message("Printer not ready"); }));
