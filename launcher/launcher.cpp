@@ -33,6 +33,8 @@ static uint8_t count_candidates();
 static LineNumber first_candidate();
 static bool choose_line(LineNumber& chosen);
 static void highlight_row(uint8_t row);
+static void put_select_prompt();
+static void put_back_selection(LineNumber& selected);
 
 // The last line the text rows show (it may lie past the end of the book).
 static LineNumber last_page_line() { return static_cast<LineNumber>(top_line + screen_rows - 3); }
@@ -50,12 +52,31 @@ static LineNumber first_candidate() {
     return line;
 }
 
+static void put_select_prompt() {
+    put_text(1, screen_rows, is_colour_display() ? kPromptColour : kPromptMono, kSelectPrompt);
+}
+
+// The terminal changed size and the page was drawn afresh: the prompt and
+// the bar again, the bar on the first program line when its line is no
+// longer on the page.
+static void put_back_selection(LineNumber& selected) {
+    put_select_prompt();
+    if (selected > last_page_line()) {
+        selected = lines_above;
+        move_selection(selected, true);
+    } else {
+        highlight_row(static_cast<uint8_t>(selected - top_line + 2));
+    }
+}
+
 // The selection with the prompt on the bottom row; false after Esc.
 static bool choose_line(LineNumber& chosen) {
-    put_text(1, screen_rows, is_colour_display() ? kPromptColour : kPromptMono, kSelectPrompt);
+    put_select_prompt();
     LineNumber selected = lines_above;
     move_selection(selected, true);
     for (;;) {
+        while (!await_key())
+            if (follow_screen_size()) put_back_selection(selected);
         KeyCode key = upper_key(read_key());
         if (ExtendedKey) {
             if (key == kScanUp || key == kScanLeft) move_selection(selected, false);

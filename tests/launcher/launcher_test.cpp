@@ -124,6 +124,33 @@ TEST_F(Menu, ArrowsStepAndWrapAndEnterOrXRuns) {
     }
 }
 
+// The terminal changes size while the bar waits: the prompt moves to the
+// new last row, the bar stays on its line; if that line left the page, the
+// bar goes to the first program line of the page.
+TEST_F(Menu, PromptAndBarFollowTheTerminalsSize) {
+    open_book(two_program_book());
+    headless_keys({keys::Down});
+    headless_resize(30);
+    EXPECT_FALSE(press_x({}));
+    EXPECT_EQ(headless_row(30), kPrompt);
+    EXPECT_TRUE(row_is(30, 0x4E));
+    EXPECT_TRUE(row_is(7, 0x30));
+    EXPECT_FALSE(row_is(3, 0x30));
+    EXPECT_EQ(headless_row(29).substr(0, 13), "Plain line 28");
+
+    // Line 26 is a third program line, on the page only while it has 30 rows.
+    std::string book = two_program_book();
+    book.replace(book.find("Plain line 26\n"), 14, "[X:tool three]Third\n");
+    open_book(book);
+    headless_resize(30);
+    headless_keys({keys::Down, keys::Down});
+    headless_resize(25);
+    EXPECT_FALSE(press_x({}));
+    EXPECT_EQ(headless_row(25), kPrompt);
+    EXPECT_TRUE(row_is(3, 0x30));
+    EXPECT_FALSE(row_is(7, 0x30));
+}
+
 TEST_F(Menu, MovingPutsTheOldLineBackInItsColours) {
     open_book(two_program_book());
     std::vector<uint8_t> row3 = row_attrs(3);
