@@ -178,7 +178,8 @@ TEST_P(InTmux, EveryKeyOfTheKeyLoopWorks) {
     // Alt+C as Esc c and as the eighth bit (U+00E3): the title changes colour
     // each time. Without colours the display is a monochrome one, on which
     // the key does nothing.
-    const bool colours = std::string(GetParam()) != "vt100";
+    const std::string term = GetParam();
+    const bool colours = term != "vt100" && term != "xterm-mono";
     std::string title = tmux.row(1, true);
     tmux.keys("M-c");
     EXPECT_EQ(tmux.wait([&] { return tmux.row(1, true) != title; }, colours ? 3000 : 300), colours)
@@ -232,7 +233,7 @@ TEST_F(TmuxBook, CtrlZStopsTheBookAndFgBringsItBack) {
 
 INSTANTIATE_TEST_SUITE_P(Terms, InTmux,
                          testing::Values("xterm", "xterm-256color", "screen", "screen-256color", "tmux-256color",
-                                         "linux", "rxvt-unicode", "vt100"),
+                                         "linux", "rxvt-unicode", "vt100", "xterm-mono"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              for (char& c : name)
