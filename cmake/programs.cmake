@@ -1,0 +1,28 @@
+# How the shipped programs are linked. A book must run on any Linux machine
+# with nothing installed: the C++ run-time, libgcc and curses go into the
+# program and only the C library stays shared. (A wholly static program
+# would also carry the C library's locale and name-service machinery and
+# grow past the size a book may have.)
+
+# Links `target` the way a shipped program is linked.
+function(octavo_program target)
+  target_compile_definitions(${target} PRIVATE OCTAVO_VERSION="${PROJECT_VERSION}")
+  if(OCTAVO_STATIC)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+endfunction()
+
+# The curses libraries for the terminal back-end, after find_package(Curses):
+# the static archives in a static build. Their compiled-in terminfo search
+# path is the building system's (on Debian /etc/terminfo, /lib/terminfo and
+# /usr/share/terminfo); TERMINFO, TERMINFO_DIRS and ~/.terminfo are read as
+# ever.
+function(octavo_curses_libraries out)
+  if(OCTAVO_STATIC)
+    find_library(OCTAVO_NCURSESW_ARCHIVE NAMES libncursesw.a REQUIRED)
+    find_library(OCTAVO_TINFO_ARCHIVE NAMES libtinfo.a REQUIRED)
+    set(${out} ${OCTAVO_NCURSESW_ARCHIVE} ${OCTAVO_TINFO_ARCHIVE} PARENT_SCOPE)
+  else()
+    set(${out} ${CURSES_LIBRARIES} PARENT_SCOPE)
+  endif()
+endfunction()
