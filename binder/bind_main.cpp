@@ -21,7 +21,7 @@ static const char kUsage[] =
     "usage: octavo-bind MANUSCRIPT -o BOOK\n"
     "       octavo-bind --check MANUSCRIPT\n"
     "       octavo-bind --unbind BOOK [-o MANUSCRIPT]\n"
-    "       octavo-bind --help\n";
+    "       octavo-bind --help | --version\n";
 
 static const char kHelp[] =
     "\n"
@@ -39,6 +39,7 @@ static const char kHelp[] =
     "  --unbind BOOK -o MANUSCRIPT write the manuscript of a bound BOOK (to\n"
     "                              standard output without -o or with -o -)\n"
     "  --help                      show this text\n"
+    "  --version                   show the version\n"
     "\n"
     "Manuscript: UTF-8 text, lines ended by LF or CR LF. A line starting\n"
     "with @ is a directive (@@ stands for a literal @):\n";
@@ -141,6 +142,9 @@ int main(int argc, char** argv) {
             std::fputs(kHelp, stdout);
             std::fputs(manuscript_help().c_str(), stdout);
             std::fputs(kHelpText, stdout);
+            return 0;
+        } else if (arg == "--version") {
+            std::fputs("octavo-bind (Octavo) " OCTAVO_VERSION "\n", stdout);
             return 0;
         } else if (arg == "--check") {
             check = true;
