@@ -21,6 +21,7 @@
 #include "platform/runtime.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_screen.h"
+#include "platform/terminal_type.h"
 #include "platform/video.h"
 
 // The terminal session: takes the terminal over (raw keys, no echo, the
@@ -107,7 +108,9 @@ void terminal_open() {
     const AdapterName* chosen = adapter_setting();
     std::setlocale(LC_CTYPE, "");
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) fail("Octavo must run in a terminal");
-    terminal.screen = newterm(nullptr, stdout, stdin);
+    std::string type, error;
+    if (!terminal_type_choose(type, error)) fail(error.c_str());
+    terminal.screen = newterm(type.c_str(), stdout, stdin);
     if (terminal.screen == nullptr) fail("Octavo cannot use this terminal (see TERM)");
     terminal.suspended = false;
     raw();
@@ -143,6 +146,7 @@ void terminal_close() {
     delscreen(terminal.screen);
     terminal.screen = nullptr;
     leave_transcript();
+    terminal_type_report();
 }
 
 void terminal_present() {
