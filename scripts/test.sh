@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs every test: unit, headless sessions, fuzzers briefly, end to end.
+# Then the programs as they ship: a Release build linked statically, whose
+# install, manual pages, Debian package and self-contained book are checked.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -11,5 +13,13 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The fuzzers, briefly, in their own clang build; then every other test.
 "$root/scripts/fuzz.sh"
-cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 300
+(cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+
+# Only the shipped programs and the end-to-end suite are built here; the
+# package takes what is built (installing does not wait for every target).
+release="$root/build-release"
+cmake -S "$root" -B "$release" -DCMAKE_BUILD_TYPE=Release -DOCTAVO_BENCH=OFF \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+cmake --build "$release" -j"$(nproc)" --target octavo_manual e2e_test
+cd "$release"
+ctest --output-on-failure --no-tests=error --timeout 300 -R '^(octavo_install|octavo_deb|Portable\..*)$'

@@ -1,0 +1,49 @@
+# The Debian package: built by CPack, it declares only the C library as a
+# dependency, holds the programs, manual pages and sample manuscript, and
+# its octavo runs from where dpkg unpacks it.
+# Run by ctest: cmake -DBUILD=... -DWORK=... -DCPACK=... -DVERSION=... -P deb_test.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(expect_run code)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL code)
+    message(FATAL_ERROR "${ARGN}: exit ${rc}, expected ${code}\n${out}\n${err}")
+  endif()
+  set(run_out "${out}" PARENT_SCOPE)
+endfunction()
+
+expect_run(0 ${CPACK} -G DEB --config ${BUILD}/CPackConfig.cmake -B ${WORK})
+file(GLOB debs ${WORK}/*.deb)
+list(LENGTH debs count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one package, found: ${debs}")
+endif()
+
+expect_run(0 dpkg-deb -I ${debs})
+message(STATUS "dpkg-deb -I:\n${run_out}")
+if(NOT run_out MATCHES "\n Package: octavo\n")
+  message(FATAL_ERROR "the package is not named octavo")
+endif()
+if(NOT run_out MATCHES "\n Depends: ([^\n]*)\n")
+  message(FATAL_ERROR "the package declares no dependencies: the C library is missing")
+endif()
+string(REPLACE "," ";" depends "${CMAKE_MATCH_1}")
+foreach(dep ${depends})
+  if(NOT dep MATCHES "^ *libc6( \\([^)]*\\))? *$")
+    message(FATAL_ERROR "the package depends on more than the C library: ${dep}")
+  endif()
+endforeach()
+
+expect_run(0 dpkg -x ${debs} ${WORK}/root)
+foreach(f usr/bin/octavo usr/bin/octavo-bind usr/share/man/man1/octavo.1 usr/share/man/man1/octavo-bind.1
+          usr/share/doc/octavo/manual.txt)
+  if(NOT EXISTS ${WORK}/root/${f})
+    message(FATAL_ERROR "the package lacks ${f}")
+  endif()
+endforeach()
+expect_run(0 ${WORK}/root/usr/bin/octavo --version)
+if(NOT run_out STREQUAL "octavo (Octavo) ${VERSION}\n")
+  message(FATAL_ERROR "octavo --version from the package says: ${run_out}")
+endif()
+expect_run(0 ${WORK}/root/usr/bin/octavo-bind --version)

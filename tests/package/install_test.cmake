@@ -1,0 +1,89 @@
+# The installed programs as a user gets them: `cmake --install` into a
+# private prefix, the files where they belong, --help and --version, the
+# manual pages through the formatters' lint with no warning; in a static
+# build also what the programs need at run time and the size of a book.
+# Run by ctest: cmake -DBUILD=... -DWORK=... -DSTATIC=... -DGROFF=...
+#   -DMANDOC=... -DREADELF=... -DVERSION=... -P install_test.cmake
+file(REMOVE_RECURSE ${WORK})
+set(prefix ${WORK}/prefix)
+
+function(expect_run code)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL code)
+    message(FATAL_ERROR "${ARGN}: exit ${rc}, expected ${code}\n${out}\n${err}")
+  endif()
+  set(run_out "${out}" PARENT_SCOPE)
+  set(run_err "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_match text pattern)
+  if(NOT "${text}" MATCHES "${pattern}")
+    message(FATAL_ERROR "expected text matching '${pattern}', got:\n${text}")
+  endif()
+endfunction()
+
+expect_run(0 ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
+foreach(f bin/octavo bin/octavo-bind share/man/man1/octavo.1 share/man/man1/octavo-bind.1
+          share/doc/octavo/manual.txt)
+  if(NOT EXISTS ${prefix}/${f})
+    message(FATAL_ERROR "cmake --install left out ${f}")
+  endif()
+endforeach()
+
+# --help and --version on standard output, exit 0, no terminal needed.
+expect_run(0 ${prefix}/bin/octavo --version)
+expect_match("${run_out}" "^octavo \\(Octavo\\) ${VERSION}\n$")
+expect_run(0 ${prefix}/bin/octavo-bind --version)
+expect_match("${run_out}" "^octavo-bind \\(Octavo\\) ${VERSION}\n$")
+expect_run(0 ${prefix}/bin/octavo --help)
+expect_match("${run_out}" "Octavo User's Manual")
+expect_match("${run_out}" "0\\.\\.18")
+expect_match("${run_out}" "Q quit")
+if(NOT run_err STREQUAL "")
+  message(FATAL_ERROR "octavo --help wrote to the error stream:\n${run_err}")
+endif()
+expect_run(0 ${prefix}/bin/octavo-bind --help)
+expect_match("${run_out}" "@section TITLE")
+
+# The manual pages: both formatters, not a single warning.
+if(NOT GROFF OR NOT MANDOC)
+  message(FATAL_ERROR "groff and mandoc are needed to check the manual pages (scripts/setup.sh installs them)")
+endif()
+foreach(page octavo.1 octavo-bind.1)
+  expect_run(0 ${GROFF} -ww -man -z ${prefix}/share/man/man1/${page})
+  if(NOT run_err STREQUAL "")
+    message(FATAL_ERROR "groff warns about ${page}:\n${run_err}")
+  endif()
+  expect_run(0 ${MANDOC} -T lint -W warning ${prefix}/share/man/man1/${page})
+  if(NOT run_out STREQUAL "" OR NOT run_err STREQUAL "")
+    message(FATAL_ERROR "mandoc warns about ${page}:\n${run_out}${run_err}")
+  endif()
+endforeach()
+
+if(NOT STATIC)
+  return()
+endif()
+
+# A book bound by the installed binder, the installed manual and the binder:
+# no shared library but the C library's own, no symbols, no debug
+# information, and a book of the manual within 1.5 MB.
+expect_run(0 ${prefix}/bin/octavo-bind ${prefix}/share/doc/octavo/manual.txt -o ${WORK}/book)
+foreach(program ${WORK}/book ${prefix}/bin/octavo ${prefix}/bin/octavo-bind)
+  expect_run(0 ${READELF} -d ${program})
+  string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" needed "${run_out}")
+  foreach(entry ${needed})
+    if(NOT entry MATCHES "\\[(libc\\.so\\.6|libm\\.so\\.6|ld-linux-x86-64\\.so\\.2)\\]$")
+      message(FATAL_ERROR "${program} needs ${entry}")
+    endif()
+  endforeach()
+endforeach()
+foreach(book ${WORK}/book ${prefix}/bin/octavo)
+  expect_run(0 ${READELF} -S -W ${book})
+  if(run_out MATCHES "\\.debug_|\\.symtab")
+    message(FATAL_ERROR "${book} carries symbols or debug information:\n${run_out}")
+  endif()
+  file(SIZE ${book} size)
+  if(size GREATER 1500000)
+    message(FATAL_ERROR "${book} is ${size} bytes, more than 1.5 MB")
+  endif()
+endforeach()
