@@ -17,7 +17,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # Only the shipped programs and the end-to-end suite are built here; the
 # package takes what is built (installing does not wait for every target).
-release="$root/build-release"
+release="$root/build-package"
 cmake -S "$root" -B "$release" -DCMAKE_BUILD_TYPE=Release -DOCTAVO_BENCH=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
 cmake --build "$release" -j"$(nproc)" --target octavo_manual e2e_test
