@@ -8,7 +8,9 @@
 function(octavo_program target)
   target_compile_definitions(${target} PRIVATE OCTAVO_VERSION="${PROJECT_VERSION}")
   if(OCTAVO_STATIC)
-    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+    # The archives' unused functions stay out: a smaller book starts with
+    # fewer pages to map.
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)
   endif()
 endfunction()
 
