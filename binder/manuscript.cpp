@@ -407,7 +407,7 @@ static void read_word(Reader& r, const Directive& d, std::string_view arg, std::
 std::string manuscript_help() {
     std::string out;
     for (const Directive& d : kDirectives) {
-        std::string head = "  @" + std::string(d.name) + " ";
+        std::string head = std::string("  @").append(d.name).append(" ");
         if (d.argument) {
             head += d.argument;
         } else {
