@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "binder/binder.h"
+#include "image/line_format.h"
 
 /*
  * The line encoder: an optimal parse of each line over the fragment table
@@ -34,40 +35,27 @@ void trie_build(FragmentTrie& trie, const std::vector<std::string>& fragments) {
 // True for a byte that means the same inside a fragment as in a line.
 bool fragment_byte_ok(uint8_t b) {
     switch (b) {
-        case 0x03:
-        case 0x04:
-        case 0x05:
-        case 0x06:
-        case 0x10:
-        case 0x11:  // attribute switches
-        case 0x09:
-        case 0x0C:
-        case 0x0D:
-        case 0x7E:  // tab, form feed, CR, "~"
+        case kTab:
+        case kFormFeed:
+        case kLineEnd:
+        case kPageBreakMark:
             return false;
         default:
-            return true;
+            return !is_attribute_switch(b);
     }
 }
 
 // True for a byte that an encoded line without the plain marker can hold
 // as itself at position `pos`.
 bool literal_byte_ok(uint8_t b, std::size_t pos) {
-    if (b >= 127 && b <= 254) return false;   // would be read as a fragment code
-    if (pos == 0 && b == 0x01) return false;  // would be read as the plain marker
-    return b != 0x0D;
+    if (b >= kFirstFragmentCode && b <= kLastFragmentCode) return false;  // would be read as a fragment code
+    if (pos == 0 && b == kPlainMarker) return false;                      // would be read as the plain marker
+    return b != kLineEnd;
 }
 
 // How many leading bytes of a line must be stored as themselves: the
 // screen-only marker, or a program line up to its first ']'.
-std::size_t literal_prefix(std::string_view text) {
-    if (text.substr(0, 3) == "-C-") return 3;
-    if (text.substr(0, 3) == "[X:") {
-        std::size_t close = text.find(']');
-        return close == std::string_view::npos ? text.size() : close + 1;
-    }
-    return 0;
-}
+std::size_t literal_prefix(std::string_view text) { return hidden_prefix_length(text); }
 
 // The forward pass of the cheapest parse from position `first` on:
 // forward[0..first] must hold their final costs, the rest kInfiniteCost.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "binder/binder.h"
+#include "image/line_format.h"
 #include "platform/cp437.h"
 
 /*
@@ -125,8 +126,8 @@ static int hex_digit(char c) {
 // attribute switches, tab, form feed and carriage return. A glyph of one of
 // them is refused in a text line; the escapes or a tab stand for them.
 static bool has_line_meaning(int b) {
-    return b == 0x03 || b == 0x04 || b == 0x05 || b == 0x06 || b == 0x09 || b == 0x0C || b == 0x0D || b == 0x10 ||
-           b == 0x11;
+    return b >= 0 && b <= 0xFF &&
+           (is_attribute_switch(static_cast<uint8_t>(b)) || b == kTab || b == kFormFeed || b == kLineEnd);
 }
 
 struct LineEscape {
@@ -134,12 +135,14 @@ struct LineEscape {
     uint8_t byte;
 };
 
+// clang-format off
 static const LineEscape kLineEscapes[] = {
-    {"b", 0x06},  {"/b", 0x05},  // bold highlight on, off
-    {"i", 0x10},  {"/i", 0x11},  // italic highlight on, off
-    {"u", 0x03},  {"/u", 0x04},  // underline highlight on, off
-    {"ff", 0x0C},                // page-break mark (form feed)
+    {"b",  kBoldOn},      {"/b", kBoldOff},
+    {"i",  kItalicOn},    {"/i", kItalicOff},
+    {"u",  kUnderlineOn}, {"/u", kUnderlineOff},
+    {"ff", kFormFeed},  // page-break mark
 };
+// clang-format on
 
 // Turns manuscript text into code page 437 bytes. Text lines know every
 // escape; directive texts only {{ and {xHH}. `column0` is the column of s[0].
@@ -171,7 +174,7 @@ static bool convert_text(Reader& r, std::string_view s, std::size_t column0, boo
                 hex_digit(name[2]) >= 0) {
                 known = true;
                 int b = hex_digit(name[1]) * 16 + hex_digit(name[2]);
-                if (b == 0x0D && line_escapes) {
+                if (b == kLineEnd && line_escapes) {
                     report(r, column, "byte 0Dh ends a stored line and cannot be written");
                     ok = false;
                 } else {
@@ -498,13 +501,9 @@ static void read_directive(Reader& r, std::string_view line) {
     report(r, 2, message + " (write @@ for a literal '@')");
 }
 
-// The name a program line runs: after "[X:" and any blanks, up to a blank
-// or the "]".
+// The name a program line runs: its reference up to the first blank.
 static std::string_view program_name(std::string_view text) {
-    std::size_t close = text.find(']');
-    std::string_view reference = text.substr(3, close - 3);
-    std::size_t start = std::min(reference.find_first_not_of(' '), reference.size());
-    reference.remove_prefix(start);
+    std::string_view reference = program_reference(text);
     return reference.substr(0, reference.find(' '));
 }
 
@@ -532,12 +531,12 @@ static void read_text_line(Reader& r, std::string_view line, std::size_t column0
                        std::to_string(kMaxLineWidth) + " fit");
             ok = false;
         }
-        if (out.text.compare(0, 3, "[X:") == 0) {
-            if (out.text.find(']') == std::string::npos) {
+        if (is_program_text(out.text)) {
+            if (out.text.find(kProgramEnd) == std::string::npos) {
                 report(r, 1, "program line has no ']'");
                 ok = false;
             } else if (program_name(out.text).empty()) {
-                report(r, column0 + 3, "program line names no program");
+                report(r, column0 + kProgramMarker.size(), "program line names no program");
                 ok = false;
             }
         }

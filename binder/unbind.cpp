@@ -37,28 +37,28 @@ static void append_hex_escape(std::string& out, uint8_t b) {
 static void append_byte(std::string& out, uint8_t b, bool in_line) {
     if (in_line) {
         switch (b) {
-            case 0x06:
+            case kBoldOn:
                 out += "{b}";
                 return;
-            case 0x05:
+            case kBoldOff:
                 out += "{/b}";
                 return;
-            case 0x10:
+            case kItalicOn:
                 out += "{i}";
                 return;
-            case 0x11:
+            case kItalicOff:
                 out += "{/i}";
                 return;
-            case 0x03:
+            case kUnderlineOn:
                 out += "{u}";
                 return;
-            case 0x04:
+            case kUnderlineOff:
                 out += "{/u}";
                 return;
-            case 0x0C:
+            case kFormFeed:
                 out += "{ff}";
                 return;
-            case 0x09:
+            case kTab:
                 out += "\t";
                 return;
             default:
@@ -67,7 +67,7 @@ static void append_byte(std::string& out, uint8_t b, bool in_line) {
     }
     if (b == '{') {
         out += "{{";
-    } else if (b == 0x00 || b == 0x0D || b == 0xFF) {
+    } else if (b == 0x00 || b == kLineEnd || b == 0xFF) {
         append_hex_escape(out, b);  // no glyph, or one easily lost
     } else {
         append_utf8(out, static_cast<uint32_t>(cp437_to_unicode(b)));
@@ -86,14 +86,7 @@ static std::string field_text(const PString<N>& s) {
 // 255 columns that fetch_line keeps.
 static std::string decode_line(const BookImage& image, LineNumber line) {
     const BookHeader& h = image.header;
-    std::size_t area = kAreaCount - 1;
-    for (std::size_t k = 0; k + 1 < kAreaCount; ++k) {
-        if (line <= h.area_last_line[k]) {
-            area = k;
-            break;
-        }
-    }
-    const uint8_t* bytes = image.areas[area].bytes;
+    const uint8_t* bytes = image.areas[area_index(h, line)].bytes;
     std::size_t p = h.line_offsets[line - 1];
     bool plain = false;
     if (h.encoded && p < kAreaSize && bytes[p] == kPlainMarker) {
@@ -102,12 +95,12 @@ static std::string decode_line(const BookImage& image, LineNumber line) {
     }
     std::string out;
     std::size_t width = 0;
-    for (; p < kAreaSize && bytes[p] != 0x0D && width < 255; ++p) {
+    for (; p < kAreaSize && bytes[p] != kLineEnd && width < 255; ++p) {
         uint8_t c = bytes[p];
-        if (c == 0x09) {
-            if (width + 8 > 255) break;
+        if (c == kTab) {
+            if (width + kTabWidth > 255) break;
             out.push_back('\t');
-            width += 8;
+            width += kTabWidth;
         } else if (h.encoded && !plain && c >= kFirstFragmentCode && c <= kLastFragmentCode) {
             const FragmentEntry& f = image.fragments[c - kFirstFragmentCode];
             for (std::size_t i = 0; i < f.length && i < 6 && width < 255; ++i, ++width)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "image/line_format.h"
 #include "platform/pstring.h"
 
 using LineNumber = uint16_t;
@@ -17,23 +18,6 @@ constexpr std::size_t kMaxSectionStarts = 140;
 constexpr std::size_t kAreaCount = 6;
 constexpr std::size_t kAreaSize = 64512;  // FC00h
 constexpr std::size_t kFragmentCount = 128;
-constexpr uint8_t kFirstFragmentCode = 127;
-constexpr uint8_t kLastFragmentCode = 254;
-constexpr uint8_t kPlainMarker = 0x01;
-
-// Attribute-switch bytes of a stored line: highlight on (underline, bold,
-// italic) and off. They take no column on the screen.
-constexpr uint8_t kUnderlineOn = 0x03;
-constexpr uint8_t kUnderlineOff = 0x04;
-constexpr uint8_t kBoldOff = 0x05;
-constexpr uint8_t kBoldOn = 0x06;
-constexpr uint8_t kItalicOn = 0x10;
-constexpr uint8_t kItalicOff = 0x11;
-
-constexpr bool is_highlight_on(uint8_t c) { return c == kUnderlineOn || c == kBoldOn || c == kItalicOn; }
-constexpr bool is_highlight_off(uint8_t c) { return c == kUnderlineOff || c == kBoldOff || c == kItalicOff; }
-constexpr bool is_attribute_switch(uint8_t c) { return is_highlight_on(c) || is_highlight_off(c); }
-
 // Byte layout of the header; 16-bit numbers are little-endian, which is the
 // host order on every machine this runs on.
 #pragma pack(push, 1)
@@ -116,6 +100,13 @@ LineNumber select_area(LineNumber line);
 // only when `raw`; empty past the last line; never more than 255 characters.
 String255 fetch_line(LineNumber line, bool raw);
 
-// The section that holds `line`: the last i with section_starts[i] <= line,
-// or 1 when the line lies before the first start (0 when there are none).
-uint8_t section_of_line(LineNumber line);
+// The area (0-based index into BookImage::areas) that holds `line`: the
+// first of the first five thresholds not below the line, else the sixth.
+std::size_t area_index(const BookHeader& header, LineNumber line);
+
+// The section (1-based) that holds `line` among the first `count` section
+// starts: the first i below count whose successor starts after the line,
+// else count (0 when count is 0). A line before the first start counts as
+// section 1. The top line counts section_count starts, the output scope
+// section_start_count.
+std::size_t section_holding(const BookHeader& header, LineNumber line, std::size_t count);

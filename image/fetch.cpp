@@ -25,10 +25,10 @@ String255 fetch_line(LineNumber line, bool raw) {
         plain = true;
         ++p;
     }
-    for (; p < kAreaSize && area[p] != 0x0D && out.length < 255; ++p) {
+    for (; p < kAreaSize && area[p] != kLineEnd && out.length < 255; ++p) {
         uint8_t c = area[p];
-        if (c == 0x09) {
-            for (int i = 0; i < 8; ++i) out.push(' ');
+        if (c == kTab) {
+            for (int i = 0; i < kTabWidth; ++i) out.push(' ');
         } else if (encoded && !plain && c >= kFirstFragmentCode && c <= kLastFragmentCode) {
             const FragmentEntry& f = book->fragments[c - kFirstFragmentCode];
             std::size_t n = f.length < 6 ? f.length : 6;

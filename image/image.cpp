@@ -23,30 +23,25 @@ void image_use(BookImage* image) {
     line_buffer.clear();
 }
 
-// Makes the area holding `line` current and returns `line` unchanged: the
-// first of the first five thresholds that is not below the line chooses its
-// area, and every line past the fifth threshold lies in area 6.
+// Makes the area holding `line` current and returns `line` unchanged.
 LineNumber select_area(LineNumber line) {
-    std::size_t area = kAreaCount - 1;
-    for (std::size_t k = 0; k < kAreaCount - 1; ++k) {
-        if (line <= book->header.area_last_line[k]) {
-            area = k;
-            break;
-        }
-    }
-    current_area = book->areas[area].bytes;
+    current_area = book->areas[area_index(book->header, line)].bytes;
     return line;
 }
 
-// The section that holds `line`: the last i with section_starts[i] <= line,
-// or 1 when the line lies before the first start (0 when there are none).
-uint8_t section_of_line(LineNumber line) {
-    std::size_t count = book->header.section_count;
+// The first of the first five thresholds that is not below the line chooses
+// its area; every line past the fifth threshold lies in area 6.
+std::size_t area_index(const BookHeader& header, LineNumber line) {
+    for (std::size_t k = 0; k < kAreaCount - 1; ++k)
+        if (line <= header.area_last_line[k]) return k;
+    return kAreaCount - 1;
+}
+
+// Section i runs up to the line before the start of section i + 1, so the
+// first successor that starts after the line closes the section holding it.
+std::size_t section_holding(const BookHeader& header, LineNumber line, std::size_t count) {
     if (count > kMaxSectionStarts) count = kMaxSectionStarts;
-    if (count == 0) return 0;
-    uint8_t section = 1;
-    for (std::size_t i = 1; i <= count; ++i) {
-        if (book->header.section_starts[i - 1] <= line) section = static_cast<uint8_t>(i);
-    }
-    return section;
+    for (std::size_t i = 1; i < count; ++i)
+        if (header.section_starts[i] > line) return i;  // section_starts[i] is section i + 1
+    return count;
 }

@@ -18,7 +18,6 @@
  * business (launcher/run.h); the page and status modules redraw afterwards.
  */
 
-static constexpr std::string_view kProgramMarker = "[X:";
 static constexpr std::string_view kSelectPrompt =
     " Select program to execute with arrow keys, Press Enter or X to execute, or Esc ";
 static_assert(kSelectPrompt.size() == 80, "the prompt covers the whole bottom row");
@@ -103,7 +102,7 @@ static void highlight_row(uint8_t row) {
 
 bool is_program_line(LineNumber line) {
     String255 text = fetch_line(line, true);
-    return text.view().substr(0, kProgramMarker.size()) == kProgramMarker;
+    return is_program_text(text.view());
 }
 
 void move_selection(LineNumber& selected, bool forward) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "image/line_format.h"
 #include "launcher/swap.h"
 #include "platform/console.h"
 #include "platform/dos_exec.h"
@@ -133,14 +134,7 @@ void run_init() {
 
 void split_program_line(String255& line, String80& parameters) {
     parameters.clear();
-    std::string_view text = line.view();
-    std::size_t at = 3;  // just after "[X:"
-    while (at < text.size() && text[at] == ' ') ++at;
-    std::string_view reference = "";  // never a null pointer for the copies below
-    if (at < text.size() && text[at] != ']') {
-        std::size_t close = text.find(']', at + 1);
-        reference = text.substr(at, close == std::string_view::npos ? std::string_view::npos : close - at);
-    }
+    std::string_view reference = program_reference(line.view());
     std::string_view name = reference;
     std::size_t blank = reference.find(' ');
     if (blank != std::string_view::npos) {

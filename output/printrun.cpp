@@ -38,10 +38,6 @@ constexpr int kHeaderLines = 6;
 constexpr int kFooterLines = 6;
 constexpr int kPageNumberWidth = 73;
 
-constexpr uint8_t kFormFeed = 0x0C;
-constexpr uint8_t kLineEnd = 0x0D;
-constexpr uint8_t kPageBreakMark = '~';
-
 // The attribute-switch bytes and the profile commands that replace them.
 struct AttributeCommand {
     uint8_t byte;
@@ -192,7 +188,7 @@ void print_run(bool pause) {
             if (!new_page()) return;
         }
         line_buffer = fetch_line(line, true);
-        if (locate_substring("-C-", line_buffer.view()) == 1) continue;
+        if (is_screen_only_line(line_buffer.view())) continue;
         String255 text = make_pstring<255>(margin_text.view());
         text.append(line_buffer.view());
         line_buffer = text;

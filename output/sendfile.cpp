@@ -28,9 +28,6 @@
 String80 send_file_name = {};
 bool io_failed = false;
 
-constexpr uint8_t kFormFeed = 0x0C;
-constexpr uint8_t kPageBreakMark = '~';
-
 static std::string file_path(const String80& name);
 static bool file_exists(const std::string& path);
 // What became of one line of the scope.
@@ -126,7 +123,7 @@ static void sending_banner() {
 // Writes one line of the scope; a screen-only line is skipped.
 static LineOutcome write_text_line(LineNumber line) {
     line_buffer = fetch_line(line, true);
-    if (locate_substring("-C-", line_buffer.view()) == 1) return LineOutcome::skipped;
+    if (is_screen_only_line(line_buffer.view())) return LineOutcome::skipped;
     String255 text = make_pstring<255>(margin_text.view());
     text.append(line_buffer.view());
     line_buffer = text;

@@ -25,8 +25,8 @@
  * turns the page so that the line stands in the eleventh text row,
  * painting the matched characters in find_attr.
  *
- * A match that lies wholly in the hidden prefix of its line ("-C-" or a
- * program marker up to its "]") is passed over: the reader could not see
+ * A match that lies wholly in the hidden prefix of its line (the
+ * screen-only marker, or a program marker up to its "]") is passed over: the reader could not see
  * it. The painted cells are those where the page display put the matched
  * characters: the hidden prefix is subtracted and a "~" takes no cell. When
  * the text is shifted sideways, or the match lies beyond column 80, the
@@ -63,7 +63,6 @@ static LineNumber section_start(uint16_t k);
 static bool ask_for_search();
 static void show_progress(uint32_t line);
 static bool cancelled_by_esc();
-static std::size_t hidden_prefix(const String255& text);
 static std::size_t visible_match(const String255& text);
 static HitColumns hit_columns(std::size_t position);
 static void bring_into_view(const HitColumns& hit);
@@ -87,21 +86,18 @@ static uint16_t section_start_count() {
 
 static LineNumber section_start(uint16_t k) { return book->header.section_starts[k - 1]; }
 
+// A page whose top line lies before the first section counts as the first
+// section, the last section runs to the end of the book, and a book without
+// section starts is one section.
 LineNumber section_first_line() {
-    uint16_t n = section_start_count();
-    if (n == 0) return 1;
-    if (top_line < section_start(1)) return section_start(1);
-    for (uint16_t k = 1; k < n; ++k)
-        if (section_start(k) <= top_line && top_line < section_start(k + 1)) return section_start(k);
-    return section_start(n);
+    std::size_t k = section_holding(book->header, top_line, section_start_count());
+    return k == 0 ? 1 : section_start(static_cast<uint16_t>(k));
 }
 
 LineNumber section_last_line() {
     uint16_t n = section_start_count();
-    if (n > 0 && top_line < section_start(1)) return n > 1 ? static_cast<LineNumber>(section_start(2) - 1) : line_count;
-    for (uint16_t k = 1; k < n; ++k)
-        if (section_start(k + 1) > top_line) return static_cast<LineNumber>(section_start(k + 1) - 1);
-    return line_count;
+    std::size_t k = section_holding(book->header, top_line, n);
+    return k != 0 && k < n ? static_cast<LineNumber>(section_start(static_cast<uint16_t>(k + 1)) - 1) : line_count;
 }
 
 // The text prompt and the global/local question; sets the scope. False when
@@ -145,20 +141,10 @@ static bool cancelled_by_esc() {
     return k == kKeyEsc && !ExtendedKey;
 }
 
-// Characters at the start of the line that the page display does not show:
-// the screen-only marker, or a program marker up to and with its "]".
-static std::size_t hidden_prefix(const String255& text) {
-    std::string_view s = text.view();
-    if (s.substr(0, 3) == "-C-") return 3;
-    if (s.substr(0, 3) != "[X:") return 0;
-    std::size_t close = s.find(']', 3);
-    return close == std::string_view::npos ? s.size() : close + 1;
-}
-
 // The 1-based position of the leftmost match of search_key in text that
 // does not lie wholly in the hidden prefix; 0 when there is none.
 static std::size_t visible_match(const String255& text) {
-    std::size_t hidden = hidden_prefix(text);
+    std::size_t hidden = hidden_prefix_length(text.view());
     std::size_t key = search_key.length;
     std::size_t from = hidden >= key ? hidden - key + 1 : 0;  // the first start that reaches past it
     if (from >= text.length) return 0;
@@ -173,8 +159,8 @@ static HitColumns hit_columns(std::size_t position) {
     HitColumns hit;
     int col = book->header.left_margin;
     std::size_t end = position + find_text.length;  // exclusive
-    for (std::size_t i = hidden_prefix(line_buffer) + 1; i <= line_buffer.length; ++i) {
-        if (line_buffer.at1(i) == '~') continue;
+    for (std::size_t i = hidden_prefix_length(line_buffer.view()) + 1; i <= line_buffer.length; ++i) {
+        if (line_buffer.at1(i) == kPageBreakMark) continue;
         ++col;
         if (i < position || i >= end) continue;
         if (hit.first == 0) hit.first = col;

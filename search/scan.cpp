@@ -40,8 +40,6 @@ static constexpr std::size_t kWriteSlack = 8;
 static constexpr std::size_t kShortLine = kLineMax / 8;  // stored bytes that cannot reach 255
 static constexpr std::size_t kWalkStoredMax = 8192;      // stored bytes of a run walked at once
 static constexpr std::size_t kRunBytes = kWalkStoredMax * 8 + kWriteSlack;
-static constexpr uint8_t kCarriageReturn = 0x0D;
-static constexpr uint8_t kTab = 0x09;
 static constexpr uint64_t kLowSevenBytes = 0x00FFFFFFFFFFFFFFull;
 
 static_assert(kScanRunMax * (kLineMax + 1) + kWriteSlack <= kRunBytes, "a run decoded line by line fits");
@@ -59,8 +57,8 @@ struct ScanState {
     ExpandTable coded;  // a line of an encoded book without the plain marker
     ExpandTable plain;  // a plain-marked line, or any line of a plain book
     std::string key;
-    uint8_t separator = kCarriageReturn;  // a byte the key does not hold
-    bool walk_allowed = false;            // no decoded text holds a carriage return
+    uint8_t separator = kLineEnd;  // a byte the key does not hold
+    bool walk_allowed = false;     // no decoded text holds a carriage return
     uint8_t run[kRunBytes] = {};
     uint32_t line_end[kScanRunMax] = {};  // where each line ends in `run`, after its separator
 };
@@ -88,14 +86,14 @@ static void set_entry(ExpandTable& t, unsigned c, const uint8_t* chars, std::siz
 // The carriage return, never decoded as part of a line, stands for the
 // separator in the single walk.
 static void build_tables() {
-    static const uint8_t kTabBlanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    static const uint8_t kTabBlanks[kTabWidth] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     for (unsigned c = 0; c < 256; ++c) {
         uint8_t ch = static_cast<uint8_t>(c);
         if (c == kTab)
-            set_entry(scan.plain, c, kTabBlanks, 8);
+            set_entry(scan.plain, c, kTabBlanks, kTabWidth);
         else if (is_attribute_switch(ch))
             set_entry(scan.plain, c, &ch, 0);
-        else if (c == kCarriageReturn)
+        else if (c == kLineEnd)
             set_entry(scan.plain, c, &scan.separator, 1);
         else
             set_entry(scan.plain, c, &ch, 1);
@@ -117,7 +115,7 @@ static std::size_t decode_line(LineNumber line, uint8_t* out) {
     const uint8_t* area = current_area;
     std::size_t p = h.line_offsets[line - 1];
     if (p >= kAreaSize) return 0;
-    const uint8_t* cr = static_cast<const uint8_t*>(std::memchr(area + p, kCarriageReturn, kAreaSize - p));
+    const uint8_t* cr = static_cast<const uint8_t*>(std::memchr(area + p, kLineEnd, kAreaSize - p));
     const uint8_t* end = cr ? cr : area + kAreaSize;
     const uint8_t* s = area + p;
     const ExpandTable* t = &scan.plain;
@@ -178,21 +176,19 @@ static std::size_t walk_run(LineNumber first, LineNumber last) {
     for (LineNumber line = first; line < last; ++line) {
         std::size_t start = h.line_offsets[line - 1];
         std::size_t next = h.line_offsets[line];
-        if (next <= start || next > kAreaSize || area[next - 1] != kCarriageReturn) return 0;
+        if (next <= start || next > kAreaSize || area[next - 1] != kLineEnd) return 0;
         if (encoded && area[start] == kPlainMarker) return 0;
     }
     std::size_t start = h.line_offsets[first - 1];
     std::size_t last_start = h.line_offsets[last - 1];
     if (last_start >= kAreaSize || (encoded && area[last_start] == kPlainMarker)) return 0;
-    const uint8_t* cr =
-        static_cast<const uint8_t*>(std::memchr(area + last_start, kCarriageReturn, kAreaSize - last_start));
+    const uint8_t* cr = static_cast<const uint8_t*>(std::memchr(area + last_start, kLineEnd, kAreaSize - last_start));
     if (!cr || static_cast<std::size_t>(cr - area) + 1 - start > kWalkStoredMax) return 0;
 
     // Another carriage return inside a line would end that line early.
     const uint8_t* s = area + start;
     const uint8_t* end = cr + 1;
-    if (static_cast<std::size_t>(std::count(s, end, kCarriageReturn)) != static_cast<std::size_t>(last - first) + 1)
-        return 0;
+    if (static_cast<std::size_t>(std::count(s, end, kLineEnd)) != static_cast<std::size_t>(last - first) + 1) return 0;
 
     // One table look-up per byte where no tab needs all eight bytes.
     const ExpandTable* t = encoded ? &scan.coded : &scan.plain;
@@ -219,13 +215,13 @@ void scan_prepare(std::string_view key) {
     scan.key.assign(key);
     bool in_key[256] = {};
     for (char c : scan.key) in_key[static_cast<uint8_t>(c)] = true;
-    unsigned sep = kCarriageReturn;
+    unsigned sep = kLineEnd;
     while (in_key[sep]) sep = (sep + 1) & 0xFF;
     scan.separator = static_cast<uint8_t>(sep);
-    scan.walk_allowed = sep == kCarriageReturn;
+    scan.walk_allowed = sep == kLineEnd;
     for (const FragmentEntry& f : book->fragments)
         for (std::size_t i = 0; i < f.length && i < 6; ++i)
-            if (f.chars[i] == kCarriageReturn) scan.walk_allowed = false;
+            if (f.chars[i] == kLineEnd) scan.walk_allowed = false;
     build_tables();
 }
 
@@ -273,7 +269,7 @@ LineNumber scan_lines(LineNumber first, LineNumber last) {
     if (hit == scan.run + n) return 0;
     std::size_t at = static_cast<std::size_t>(hit - scan.run);
     if (walked)
-        return static_cast<LineNumber>(first + std::count(static_cast<const uint8_t*>(scan.run), hit, kCarriageReturn));
+        return static_cast<LineNumber>(first + std::count(static_cast<const uint8_t*>(scan.run), hit, kLineEnd));
     std::size_t k = 0;
     while (scan.line_end[k] <= at) ++k;
     return static_cast<LineNumber>(first + k);

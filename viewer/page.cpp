@@ -21,19 +21,15 @@
 //   not drawn because it lies beyond column 80 (the cut-off part of a
 //   fragment included), so the reader always knows the line goes on;
 // - highlight switches in the columns hidden at the left are not applied;
-// - a program line without its closing "]" hides everything after "[X:".
+// - a program line without its closing "]" hides everything after its
+//   marker.
 
-static constexpr uint8_t kCarriageReturn = 0x0D;
-static constexpr uint8_t kTab = 0x09;
-static constexpr uint8_t kFormFeed = 0x0C;
-static constexpr uint8_t kHidden = 0x7E;  // "~": no column on screen
 static constexpr int kColumns = 80;
 
 static bool is_fragment(uint8_t c, bool plain);
 static std::string_view fragment_text(uint8_t c);
 static int byte_width(uint8_t c, bool plain);
 static bool highlight_switch(uint8_t c, uint8_t& attr);
-static bool starts_with(const uint8_t* p, const char* marker);
 static const uint8_t* skip_prefix(const uint8_t* p);
 static void write_blanks(int col, uint8_t row, uint8_t attr, int count);
 static void write_byte(int col, uint8_t row, uint8_t attr, uint8_t c);
@@ -59,13 +55,13 @@ void draw_line(LineNumber line, uint8_t row) {
         int w = h.left_margin;
         const uint8_t* q = p;
         const uint8_t* last = nullptr;
-        while (*q != kCarriageReturn && w <= h_offset) {
+        while (*q != kLineEnd && w <= h_offset) {
             last = q;
             w += byte_width(*q++, plain);
         }
         // Columns up to h_offset + 1 are hidden or under the marker.
         int visible = w - (h_offset + 1);
-        if (*q == kCarriageReturn && visible <= 0) {
+        if (*q == kLineEnd && visible <= 0) {
             col = 1;
             whole_line_hidden = true;
         } else {
@@ -83,15 +79,15 @@ void draw_line(LineNumber line, uint8_t row) {
         put_text(1, row, text_attr, margin_text.view());
         if (col == 0) col = h.left_margin + 1;
         if (!straddling.empty()) put_text(static_cast<uint8_t>(col - straddling.size()), row, draw_attr, straddling);
-        for (; *p != kCarriageReturn; ++p) {
+        for (; *p != kLineEnd; ++p) {
             uint8_t c = *p;
             if (highlight_switch(c, draw_attr)) continue;
             if (c == kTab) {
                 if (col <= kColumns)
-                    write_blanks(col, row, draw_attr, std::min(8, kColumns + 1 - col));
+                    write_blanks(col, row, draw_attr, std::min(kTabWidth, kColumns + 1 - col));
                 else
                     beyond_edge = true;
-                col += 8;
+                col += kTabWidth;
             } else if (is_fragment(c, plain)) {
                 if (col > kColumns) {
                     beyond_edge = true;
@@ -102,7 +98,7 @@ void draw_line(LineNumber line, uint8_t row) {
                 if (text.size() > room) beyond_edge = true;
                 put_text(static_cast<uint8_t>(col), row, draw_attr, text.substr(0, room));
                 col += static_cast<int>(text.size());
-            } else if (c != kHidden) {
+            } else if (c != kPageBreakMark) {
                 if (col > kColumns) {
                     beyond_edge = true;
                     break;
@@ -174,9 +170,9 @@ static std::string_view fragment_text(uint8_t c) {
 // Columns a stored byte takes on the screen.
 static int byte_width(uint8_t c, bool plain) {
     uint8_t ignored = 0;
-    if (c == kTab) return 8;
+    if (c == kTab) return kTabWidth;
     if (is_fragment(c, plain)) return static_cast<int>(fragment_text(c).size());
-    if (highlight_switch(c, ignored) || c == kHidden) return 0;
+    if (highlight_switch(c, ignored) || c == kPageBreakMark) return 0;
     return 1;
 }
 
@@ -194,24 +190,12 @@ static bool highlight_switch(uint8_t c, uint8_t& attr) {
     return false;
 }
 
-// True when the line at p begins with the three-byte marker; never reads
-// past the carriage return.
-static bool starts_with(const uint8_t* p, const char* marker) {
-    for (int i = 0; i < 3; ++i) {
-        if (p[i] == kCarriageReturn || p[i] != static_cast<uint8_t>(marker[i])) return false;
-    }
-    return true;
-}
-
-// Past the screen-only marker "-C-", or past a program line's "[X:", its
-// blanks and everything up to and including the first "]".
+// Past the part of the stored line at p that the screen hides: the
+// screen-only marker, or a program marker up to and with its "]".
 static const uint8_t* skip_prefix(const uint8_t* p) {
-    if (starts_with(p, "-C-")) return p + 3;
-    if (!starts_with(p, "[X:")) return p;
-    p += 3;
-    while (*p == ' ') ++p;
-    while (*p != kCarriageReturn && *p != ']') ++p;
-    return *p == ']' ? p + 1 : p;
+    const uint8_t* end = p;
+    while (*end != kLineEnd) ++end;
+    return p + hidden_prefix_length(std::string_view(reinterpret_cast<const char*>(p), end - p));
 }
 
 static void write_blanks(int col, uint8_t row, uint8_t attr, int count) {

@@ -86,14 +86,8 @@ void draw_position() {
     put_text(4, screen_rows, status_attr, figures);
 
     if (h.section_count == 0) return;
-    int count = h.section_count < kMaxSectionTitles ? h.section_count : kMaxSectionTitles;
-    int s = count;
-    for (int i = 1; i <= count - 1; ++i) {
-        if (h.section_starts[i] > top_line) {  // section_starts[i] is section i + 1
-            s = i;
-            break;
-        }
-    }
+    std::size_t count = h.section_count < kMaxSectionTitles ? h.section_count : kMaxSectionTitles;
+    std::size_t s = section_holding(h, top_line, count);
     String80 title;
     title.clear();
     title.push(kSectionSign);

@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if (s.length > 255) std::abort();
         }
         select_area(line);
-        section_of_line(line);
+        section_holding(book->header, line, book->header.section_start_count);
     }
     for (LineNumber line = 1; line <= kOffsets; ++line) fetch_line(line, true);
     return 0;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "image/book.h"
 
@@ -149,16 +150,50 @@ TEST(SelectArea, PastTheFifthThresholdIsAreaSixWhateverTheLaterWords) {
     EXPECT_EQ(fetch(2, false), "six");
 }
 
-TEST(SectionOfLine, LastStartNotAfterTheLine) {
-    HandBook b(false, {"1", "2", "3", "4", "5"});
-    EXPECT_EQ(section_of_line(3), 0);  // no sections
-    b.image->header.section_count = 2;
+TEST(SectionHolding, LastStartNotAfterTheLine) {
+    HandBook b(false, {"1", "2", "3", "4", "5", "6"});
+    const BookHeader& h = b.image->header;
+    EXPECT_EQ(section_holding(h, 3, 0), 0u);  // no sections
     b.image->header.section_starts[0] = 2;
     b.image->header.section_starts[1] = 4;
-    EXPECT_EQ(section_of_line(1), 1);  // before the first start
-    EXPECT_EQ(section_of_line(3), 1);
-    EXPECT_EQ(section_of_line(4), 2);
-    EXPECT_EQ(section_of_line(5), 2);
+    b.image->header.section_starts[2] = 6;
+    EXPECT_EQ(section_holding(h, 1, 2), 1u);  // before the first start
+    EXPECT_EQ(section_holding(h, 3, 2), 1u);
+    EXPECT_EQ(section_holding(h, 4, 2), 2u);
+    EXPECT_EQ(section_holding(h, 6, 2), 2u);  // the last counted section runs to the end
+    EXPECT_EQ(section_holding(h, 6, 3), 3u);
+    EXPECT_EQ(section_holding(h, 6, 1), 1u);
+}
+
+TEST(LineFormat, HiddenPrefixOfEachKindOfLine) {
+    struct Case {
+        std::string_view text;
+        std::size_t hidden;
+    };
+    const Case cases[] = {
+        {"-C-shown", 3}, {"[X:prog a b]text", 12},
+        {"[X:  ]", 6},   {"[X:prog", 7},
+        {"[X:", 3},      {"x-C-", 0},
+        {"-C", 0},       {"[X]", 0},
+        {"", 0},         {"-C-[X:a]", 3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(hidden_prefix_length(c.text), c.hidden) << c.text;
+    EXPECT_TRUE(is_screen_only_line("-C-"));
+    EXPECT_FALSE(is_screen_only_line(" -C-"));
+    EXPECT_TRUE(is_program_text("[X:a]"));
+    EXPECT_FALSE(is_program_text("[x:a]"));
+}
+
+TEST(LineFormat, ProgramReferenceRunsFromAfterTheBlanksToTheBracket) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"[X:  prog.exe /a]Run", "prog.exe /a"},
+        {"[X:]text", ""},
+        {"[X:   ]", ""},
+        {"[X: prog", "prog"},
+        {"[X:a]b]", "a"},
+        {"text [X:a]", ""},
+    };
+    for (const auto& [text, reference] : cases) EXPECT_EQ(program_reference(text), reference) << text;
 }
 
 TEST(LinkedBook, DefaultImageIsOneEmptyLine) {

@@ -145,13 +145,7 @@ std::string sections_book() {
 // line of an area are free for it.
 void lengthen_last_line(BookImage& b) {
     LineNumber n = b.header.line_count;
-    std::size_t area = 5;
-    for (std::size_t k = 0; k < 5; ++k)
-        if (n <= b.header.area_last_line[k]) {
-            area = k;
-            break;
-        }
-    uint8_t* p = b.areas[area].bytes + b.header.line_offsets[n - 1];
+    uint8_t* p = b.areas[area_index(b.header, n)].bytes + b.header.line_offsets[n - 1];
     for (int i = 0; i < 40; ++i) p[i] = 0x09;
     p[40] = 't';
     p[41] = 'h';
