@@ -1,6 +1,7 @@
 #include "platform/keymap.h"
 
 #include "platform/cp437.h"
+#include "platform/key_codes.h"
 
 // The key table. A row is one key of the PC keyboard: a character key (what
 // it types alone and with Shift) or a named key (the terminfo names of its
@@ -37,16 +38,16 @@ constexpr PcKey letter(char lower, uint8_t scan) {
 
 // clang-format off
 constexpr PcKey kKeys[] = {
-    // name      stem    fkey  normal shifted  plain        shift        ctrl         alt
+    // Fields: name, stem, fkey, normal, shifted; then the key words plain, shift, ctrl, alt.
     // Keys whose character doubles as a Ctrl+letter come first, so that they win.
-    {nullptr,    nullptr,  0,  0x08,  0x00,    C(0x08,0x0E), C(0x08,0x0E), C(0x7F,0x0E), X(0x0E)},  // Backspace
-    {"kbs",      nullptr,  0,  0x00,  0x00,    C(0x08,0x0E), C(0x08,0x0E), C(0x7F,0x0E), X(0x0E)},
-    {nullptr,    nullptr,  0,  0x09,  0x00,    C(0x09,0x0F), X(0x0F),      X(0x94),      X(0xA5)},  // Tab
-    {"kcbt",     nullptr,  0,  0x00,  0x00,    X(0x0F),      X(0x0F),      X(0x94),      X(0xA5)},  // Shift+Tab
-    {nullptr,    nullptr,  0,  0x0D,  0x00,    C(0x0D,0x1C), C(0x0D,0x1C), C(0x0A,0x1C), X(0x1C)},  // Enter
-    {"kent",     nullptr,  0,  0x00,  0x00,    C(0x0D,0x1C), C(0x0D,0x1C), C(0x0A,0x1C), X(0x1C)},  // keypad Enter
-    {nullptr,    nullptr,  0,  0x1B,  0x00,    C(0x1B,0x01), C(0x1B,0x01), C(0x1B,0x01), X(0x01)},  // Esc
-    {nullptr,    nullptr,  0,  ' ',   0x00,    C(' ',0x39),  C(' ',0x39),  C(' ',0x39),  C(' ',0x39)},
+    {nullptr, nullptr, 0, kKeyBackspace, 0x00, C(kKeyBackspace,kScanBackspace), C(kKeyBackspace,kScanBackspace), C(0x7F,kScanBackspace), X(kScanBackspace)},
+    {"kbs",   nullptr, 0, 0x00,          0x00, C(kKeyBackspace,kScanBackspace), C(kKeyBackspace,kScanBackspace), C(0x7F,kScanBackspace), X(kScanBackspace)},
+    {nullptr, nullptr, 0, kKeyTab,       0x00, C(kKeyTab,kScanTab),             X(kScanShiftTab),                X(0x94),                X(0xA5)},
+    {"kcbt",  nullptr, 0, 0x00,          0x00, X(kScanShiftTab),                X(kScanShiftTab),                X(0x94),                X(0xA5)},
+    {nullptr, nullptr, 0, kKeyEnter,     0x00, C(kKeyEnter,kScanEnter),         C(kKeyEnter,kScanEnter),         C(0x0A,kScanEnter),     X(kScanEnter)},
+    {"kent",  nullptr, 0, 0x00,          0x00, C(kKeyEnter,kScanEnter),         C(kKeyEnter,kScanEnter),         C(0x0A,kScanEnter),     X(kScanEnter)},
+    {nullptr, nullptr, 0, kKeyEsc,       0x00, C(kKeyEsc,kScanEsc),             C(kKeyEsc,kScanEsc),             C(kKeyEsc,kScanEsc),    X(kScanEsc)},
+    {nullptr, nullptr, 0, ' ',           0x00, C(' ',kScanSpace),               C(' ',kScanSpace),               C(' ',kScanSpace),      C(' ',kScanSpace)},
 
     letter('q', 0x10), letter('w', 0x11), letter('e', 0x12), letter('r', 0x13), letter('t', 0x14),
     letter('y', 0x15), letter('u', 0x16), letter('i', 0x17), letter('o', 0x18), letter('p', 0x19),
@@ -78,32 +79,32 @@ constexpr PcKey kKeys[] = {
     {nullptr,    nullptr,  0,  '/',   '?',     C('/',0x35),  C('?',0x35),  0,            X(0x35)},
 
     // The grey cursor keys.
-    {"khome",    "kHOM",   0,  0,     0,       X(0x47),      X(0x47),      X(0x77),      X(0x97)},
-    {"kcuu1",    "kUP",    0,  0,     0,       X(0x48),      X(0x48),      X(0x8D),      X(0x98)},
-    {"kri",      nullptr,  0,  0,     0,       X(0x48),      X(0x48),      X(0x8D),      X(0x98)},  // Shift+Up
-    {"kpp",      "kPRV",   0,  0,     0,       X(0x49),      X(0x49),      X(0x84),      X(0x99)},
-    {"kcub1",    "kLFT",   0,  0,     0,       X(0x4B),      X(0x4B),      X(0x73),      X(0x9B)},
-    {"kcuf1",    "kRIT",   0,  0,     0,       X(0x4D),      X(0x4D),      X(0x74),      X(0x9D)},
-    {"kend",     "kEND",   0,  0,     0,       X(0x4F),      X(0x4F),      X(0x75),      X(0x9F)},
-    {"kcud1",    "kDN",    0,  0,     0,       X(0x50),      X(0x50),      X(0x91),      X(0xA0)},
-    {"kind",     nullptr,  0,  0,     0,       X(0x50),      X(0x50),      X(0x91),      X(0xA0)},  // Shift+Down
-    {"knp",      "kNXT",   0,  0,     0,       X(0x51),      X(0x51),      X(0x76),      X(0xA1)},
-    {"kich1",    "kIC",    0,  0,     0,       X(0x52),      X(0x52),      X(0x92),      X(0xA2)},
-    {"kdch1",    "kDC",    0,  0,     0,       X(0x53),      X(0x53),      X(0x93),      X(0xA3)},
+    {"khome", "kHOM",  0, 0, 0, X(kScanHome),  X(kScanHome),  X(kScanCtrlHome),  X(0x97)},
+    {"kcuu1", "kUP",   0, 0, 0, X(kScanUp),    X(kScanUp),    X(0x8D),           X(0x98)},
+    {"kri",   nullptr, 0, 0, 0, X(kScanUp),    X(kScanUp),    X(0x8D),           X(0x98)},  // Shift+Up
+    {"kpp",   "kPRV",  0, 0, 0, X(kScanPgUp),  X(kScanPgUp),  X(kScanCtrlPgUp),  X(0x99)},
+    {"kcub1", "kLFT",  0, 0, 0, X(kScanLeft),  X(kScanLeft),  X(kScanCtrlLeft),  X(0x9B)},
+    {"kcuf1", "kRIT",  0, 0, 0, X(kScanRight), X(kScanRight), X(kScanCtrlRight), X(0x9D)},
+    {"kend",  "kEND",  0, 0, 0, X(kScanEnd),   X(kScanEnd),   X(kScanCtrlEnd),   X(0x9F)},
+    {"kcud1", "kDN",   0, 0, 0, X(kScanDown),  X(kScanDown),  X(0x91),           X(0xA0)},
+    {"kind",  nullptr, 0, 0, 0, X(kScanDown),  X(kScanDown),  X(0x91),           X(0xA0)},  // Shift+Down
+    {"knp",   "kNXT",  0, 0, 0, X(kScanPgDn),  X(kScanPgDn),  X(kScanCtrlPgDn),  X(0xA1)},
+    {"kich1", "kIC",   0, 0, 0, X(kScanIns),   X(kScanIns),   X(0x92),           X(0xA2)},
+    {"kdch1", "kDC",   0, 0, 0, X(kScanDel),   X(kScanDel),   X(0x93),           X(0xA3)},
 
     // Function keys.
-    {"kf1",      nullptr,  1,  0,     0,       X(0x3B),      X(0x54),      X(0x5E),      X(0x68)},
-    {"kf2",      nullptr,  2,  0,     0,       X(0x3C),      X(0x55),      X(0x5F),      X(0x69)},
-    {"kf3",      nullptr,  3,  0,     0,       X(0x3D),      X(0x56),      X(0x60),      X(0x6A)},
-    {"kf4",      nullptr,  4,  0,     0,       X(0x3E),      X(0x57),      X(0x61),      X(0x6B)},
-    {"kf5",      nullptr,  5,  0,     0,       X(0x3F),      X(0x58),      X(0x62),      X(0x6C)},
-    {"kf6",      nullptr,  6,  0,     0,       X(0x40),      X(0x59),      X(0x63),      X(0x6D)},
-    {"kf7",      nullptr,  7,  0,     0,       X(0x41),      X(0x5A),      X(0x64),      X(0x6E)},
-    {"kf8",      nullptr,  8,  0,     0,       X(0x42),      X(0x5B),      X(0x65),      X(0x6F)},
-    {"kf9",      nullptr,  9,  0,     0,       X(0x43),      X(0x5C),      X(0x66),      X(0x70)},
-    {"kf10",     nullptr, 10,  0,     0,       X(0x44),      X(0x5D),      X(0x67),      X(0x71)},
-    {"kf11",     nullptr, 11,  0,     0,       X(0x85),      X(0x87),      X(0x89),      X(0x8B)},
-    {"kf12",     nullptr, 12,  0,     0,       X(0x86),      X(0x88),      X(0x8A),      X(0x8C)},
+    {"kf1",  nullptr, 1,  0, 0, X(kScanF1),  X(0x54), X(0x5E), X(0x68)},
+    {"kf2",  nullptr, 2,  0, 0, X(kScanF2),  X(0x55), X(0x5F), X(0x69)},
+    {"kf3",  nullptr, 3,  0, 0, X(kScanF3),  X(0x56), X(0x60), X(0x6A)},
+    {"kf4",  nullptr, 4,  0, 0, X(kScanF4),  X(0x57), X(0x61), X(0x6B)},
+    {"kf5",  nullptr, 5,  0, 0, X(kScanF5),  X(0x58), X(0x62), X(0x6C)},
+    {"kf6",  nullptr, 6,  0, 0, X(kScanF6),  X(0x59), X(0x63), X(0x6D)},
+    {"kf7",  nullptr, 7,  0, 0, X(kScanF7),  X(0x5A), X(0x64), X(0x6E)},
+    {"kf8",  nullptr, 8,  0, 0, X(kScanF8),  X(0x5B), X(0x65), X(0x6F)},
+    {"kf9",  nullptr, 9,  0, 0, X(kScanF9),  X(0x5C), X(0x66), X(0x70)},
+    {"kf10", nullptr, 10, 0, 0, X(kScanF10), X(0x5D), X(0x67), X(0x71)},
+    {"kf11", nullptr, 11, 0, 0, X(kScanF11), X(0x87), X(0x89), X(0x8B)},
+    {"kf12", nullptr, 12, 0, 0, X(kScanF12), X(0x88), X(0x8A), X(0x8C)},
 };
 // clang-format on
 

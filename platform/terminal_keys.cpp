@@ -7,6 +7,7 @@
 
 #include <unordered_map>
 
+#include "platform/key_codes.h"
 #include "platform/key_sequences.h"
 #include "platform/keyboard.h"
 #include "platform/keymap.h"
@@ -42,7 +43,6 @@ KeysState keys;
 // Key codes for the sequences taught to curses, above those it gives out.
 constexpr int kFirstTaughtCode = 0x4000;
 
-constexpr wint_t kEsc = 0x1B;
 constexpr wint_t kCtrlZ = 0x1A;  // raw mode leaves it to us to stop
 
 // While the terminal is too small for the screen, keys are not taken: the
@@ -57,13 +57,13 @@ void push(uint16_t word) {
 
 void take_code(int code, bool alt) {
     if (code == KEY_RESIZE) {
-        if (alt) push(keymap_char(kEsc, false));
+        if (alt) push(keymap_char(kKeyEsc, false));
         terminal_screen_resized();
         return;
     }
     auto it = keys.named.find(code);
     if (it == keys.named.end()) {
-        if (alt) push(keymap_char(kEsc, false));
+        if (alt) push(keymap_char(kKeyEsc, false));
         return;
     }
     push(alt ? it->second.alt_word : it->second.word);
@@ -76,20 +76,20 @@ void take_char(wint_t ch) {
         keys.stop = true;
         return;
     }
-    if (ch != kEsc) {
+    if (ch != kKeyEsc) {
         push(keymap_char(ch, false));
         return;
     }
     wint_t next = 0;
     int kind = get_wch(&next);
     if (kind == ERR) {
-        push(keymap_char(kEsc, false));
+        push(keymap_char(kKeyEsc, false));
     } else if (kind == KEY_CODE_YES) {
         take_code(static_cast<int>(next), true);
     } else if (uint16_t word = keymap_char(next, true); word != 0) {
         push(word);
     } else {
-        push(keymap_char(kEsc, false));
+        push(keymap_char(kKeyEsc, false));
         push(keymap_char(next, false));
     }
 }

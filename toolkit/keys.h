@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/key_codes.h"
 #include "platform/pstring.h"
 
 // One byte per key: the character code of a normal key, or the scan code of
@@ -19,31 +20,6 @@ extern bool ExtendedKey;
 extern bool InsertMode;
 // True when the display runs in the monochrome text mode (mode 7).
 extern bool MonochromeDisplay;
-
-// Extended key codes (BIOS scan codes) as read_key returns them.
-constexpr KeyCode kScanShiftTab = 0x0F;
-constexpr KeyCode kScanAltC = 0x2E;
-constexpr KeyCode kScanF10 = 0x44;
-constexpr KeyCode kScanHome = 0x47;
-constexpr KeyCode kScanUp = 0x48;
-constexpr KeyCode kScanPgUp = 0x49;
-constexpr KeyCode kScanLeft = 0x4B;
-constexpr KeyCode kScanRight = 0x4D;
-constexpr KeyCode kScanEnd = 0x4F;
-constexpr KeyCode kScanDown = 0x50;
-constexpr KeyCode kScanPgDn = 0x51;
-constexpr KeyCode kScanIns = 0x52;
-constexpr KeyCode kScanDel = 0x53;
-constexpr KeyCode kScanCtrlLeft = 0x73;
-constexpr KeyCode kScanCtrlRight = 0x74;
-constexpr KeyCode kScanCtrlPgDn = 0x76;
-constexpr KeyCode kScanCtrlPgUp = 0x84;
-
-// Normal key codes.
-constexpr KeyCode kKeyBackspace = 0x08;
-constexpr KeyCode kKeyTab = 0x09;
-constexpr KeyCode kKeyEnter = 0x0D;
-constexpr KeyCode kKeyEsc = 0x1B;
 
 // Start-up: notes a monochrome display, probes for an EGA or VGA to set the
 // console's retrace switch, and puts the editor back into insert mode.

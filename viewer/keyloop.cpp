@@ -38,8 +38,6 @@ struct KeyAction {
 // step thus ends at 186, an eight-column step at 193.
 constexpr uint8_t kLastShiftBeforeStep = 185;
 
-constexpr uint8_t kFoldedF10 = 0x44;
-
 static uint8_t page_step();
 static uint8_t page_lines();
 static void line_up();
@@ -63,30 +61,41 @@ static void quit_prompt();
 static void dispatch(const KeyAction* table, int count, uint8_t code);
 static KeyCode next_key();
 
-// Extended keys, by folded scan code. F10 (44h) never gets here: the loop
-// turns it into the ordinary "M" first.
+// Extended keys, by folded scan code; the keys whose codes fold onto the
+// same entry are named beside it. F10 never gets here: the loop turns it
+// into the ordinary "M" first.
+// clang-format off
 static const KeyAction kExtendedKeys[] = {
-    {0x48, line_up},         // Up; Alt+F1
-    {0x50, line_down},       // Down; Alt+F9
-    {0x49, page_up},         // PgUp; Alt+F2
-    {0x51, page_down},       // PgDn; Alt+F10
-    {0x47, go_home},         // Home; Ctrl+F10
-    {0x84, go_home},         // Ctrl+PgUp
-    {0x4F, go_end},          // End; Alt+F8
-    {0x56, go_end},          // Ctrl+PgDn; Shift+F3
-    {0x4B, column_left},     // Left; Alt+F4
-    {0x4D, column_right},    // Right; Alt+F6
-    {0x0F, scroll_left_8},   // Shift+Tab
-    {0x53, scroll_left_8},   // Del; Ctrl+Left
-    {0x54, scroll_right_8},  // Ctrl+Right; Shift+F1
-    {0x2E, cycle_colours},   // Alt+C
+    {kScanUp,                   line_up},         // Alt+F1
+    {kScanDown,                 line_down},       // Alt+F9
+    {kScanPgUp,                 page_up},         // Alt+F2
+    {kScanPgDn,                 page_down},       // Alt+F10
+    {kScanHome,                 go_home},         // Ctrl+F10
+    {kScanCtrlPgUp,             go_home},
+    {kScanEnd,                  go_end},          // Alt+F8
+    {upper_key(kScanCtrlPgDn),  go_end},          // Shift+F3
+    {kScanLeft,                 column_left},     // Alt+F4
+    {kScanRight,                column_right},    // Alt+F6
+    {kScanShiftTab,             scroll_left_8},
+    {upper_key(kScanCtrlLeft),  scroll_left_8},   // Del
+    {upper_key(kScanCtrlRight), scroll_right_8},  // Shift+F1
+    {kScanAltC,                 cycle_colours},
 };
 
 // Ordinary keys, upper-cased. "Q" is in neither table: the loop ends on it.
 static const KeyAction kOrdinaryKeys[] = {
-    {'F', find_key},  {'R', repeat_key}, {'I', info_key},  {'M', menu_key},           {'T', send_file_key},
-    {'P', print_key}, {'X', launch_key}, {' ', line_down}, {kKeyTab, scroll_right_8}, {kKeyEsc, escape_key},
+    {'F',     find_key},
+    {'R',     repeat_key},
+    {'I',     info_key},
+    {'M',     menu_key},
+    {'T',     send_file_key},
+    {'P',     print_key},
+    {'X',     launch_key},
+    {' ',     line_down},
+    {kKeyTab, scroll_right_8},
+    {kKeyEsc, escape_key},
 };
+// clang-format on
 
 // A page shows R - 2 lines; the page keys move by one line less, so the
 // last line of the old page stays in view.
@@ -254,7 +263,7 @@ static KeyCode next_key() {
 void key_loop() {
     for (;;) {
         last_key = upper_key(next_key());
-        if (ExtendedKey && last_key == kFoldedF10) {
+        if (ExtendedKey && last_key == upper_key(kScanF10)) {
             last_key = 'M';
             ExtendedKey = false;
         } else if (enter_repeats) {

@@ -74,7 +74,7 @@ TEST_F(KeysTest, ReadKeyTakesTypedAheadKeysWithoutWaiting) {
     EXPECT_TRUE(key_waiting());
     int waits = headless_idle_waits();
     EXPECT_EQ(read_key(), 'x');
-    EXPECT_EQ(read_key(), 0x50);
+    EXPECT_EQ(read_key(), kScanDown);
     EXPECT_TRUE(ExtendedKey);
     EXPECT_EQ(read_key(), 'y');
     EXPECT_EQ(headless_idle_waits(), waits);
@@ -282,13 +282,13 @@ TEST_F(KeysTest, EscRestoresTheInitialText) {
 TEST_F(KeysTest, UpAndDownEndKeepingTheChanges) {
     EditResult r = edit("abc", 8, {keys::Backspace, keys::ch('Z'), keys::Up});
     EXPECT_EQ(r.text, "abZ");
-    EXPECT_EQ(r.ending, 0x48);
+    EXPECT_EQ(r.ending, kScanUp);
     EXPECT_TRUE(r.extended);
 
     SetUp();
     r = edit("abc", 8, {keys::ch('q'), keys::Down});
     EXPECT_EQ(r.text, "q");
-    EXPECT_EQ(r.ending, 0x50);
+    EXPECT_EQ(r.ending, kScanDown);
     EXPECT_TRUE(r.extended);
 
     SetUp();
