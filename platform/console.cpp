@@ -38,16 +38,14 @@ struct ConsoleState {
 
 ConsoleState console;
 
-constexpr uint8_t kStatusDisplayDisabled = 0x01;
-
 // One store into video memory, behind the retrace wait when asked for.
 void store_cell(int column, int row, uint8_t ch, uint8_t attr) {
-    uint8_t* cell = video_text_memory() + (row - 1) * 160 + (column - 1) * 2;
+    uint8_t* cell = video_text_memory() + text_cell_offset(column, row);
     if (console_check_snow) {
         cpu_disable_interrupts();
-        while (port_in(0x3DA) & kStatusDisplayDisabled) {
+        while (port_in(kCrtStatusPort) & kCrtDisplayDisabled) {
         }
-        while (!(port_in(0x3DA) & kStatusDisplayDisabled)) {
+        while (!(port_in(kCrtStatusPort) & kCrtDisplayDisabled)) {
         }
     }
     cell[0] = ch;
@@ -58,7 +56,7 @@ void store_cell(int column, int row, uint8_t ch, uint8_t attr) {
 void copy_row(int from_row, int to_row) {
     uint8_t* mem = video_text_memory();
     for (int x = console.x1; x <= console.x2; ++x) {
-        const uint8_t* src = mem + (from_row - 1) * 160 + (x - 1) * 2;
+        const uint8_t* src = mem + text_cell_offset(x, from_row);
         store_cell(x, to_row, src[0], src[1]);
     }
 }
@@ -160,7 +158,7 @@ void console_start() {
     console = ConsoleState{};
     console.y2 = static_cast<uint8_t>(video_rows());
     console_check_snow = false;
-    const uint8_t* cell = video_text_memory() + (cursor_y() - 1) * 160 + (cursor_x() - 1) * 2;
+    const uint8_t* cell = video_text_memory() + text_cell_offset(cursor_x(), cursor_y());
     console_attr = cell[1] & 0x7F;
 }
 

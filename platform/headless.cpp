@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/ports.h"
 #include "platform/runtime.h"
+#include "platform/video.h"
 
 // The headless back-end: a key script delivered one key each time the
 // program waits for input, a virtual clock for delays, a bell counter, and
@@ -61,7 +62,7 @@ const HostBackend kHeadless = {
     headless_clock, headless_bell,  headless_suspend, headless_resume,
 };
 
-uint8_t* cell(int column, int row) { return video_text_memory() + (row - 1) * 160 + (column - 1) * 2; }
+uint8_t* cell(int column, int row) { return video_text_memory() + text_cell_offset(column, row); }
 
 }  // namespace
 

@@ -10,10 +10,6 @@
 
 namespace {
 
-// CRT status bits (port 3DAh).
-constexpr uint8_t kDisplayDisabled = 0x01;  // horizontal or vertical blank
-constexpr uint8_t kVerticalRetrace = 0x08;
-
 // Timer control byte fields (port 43h).
 constexpr uint8_t kChannelMask = 0xC0;
 constexpr uint8_t kAccessMask = 0x30;  // 30h: low byte, then high byte
@@ -35,8 +31,8 @@ PortState ports;
 uint8_t crt_status() {
     uint32_t n = ports.status_reads++;
     uint8_t status = 0;
-    if (n % 8 >= 6) status |= kDisplayDisabled;  // horizontal blank
-    if (n % 200 >= 190) status |= kVerticalRetrace | kDisplayDisabled;
+    if (n % 8 >= 6) status |= kCrtDisplayDisabled;  // horizontal blank
+    if (n % 200 >= 190) status |= kCrtVerticalRetrace | kCrtDisplayDisabled;
     return status;
 }
 
@@ -76,10 +72,10 @@ void pit_data(uint8_t value) {
 
 uint8_t port_in(uint16_t port) {
     switch (port) {
-        case 0x3DA:
-        case 0x3BA:
+        case kCrtStatusPort:
+        case kMonoStatusPort:
             return crt_status();
-        case 0x3D8:
+        case kCgaModePort:
             return ports.cga_mode;
         case 0x40:
             return static_cast<uint8_t>(ports.pit_count & 0xFF);
@@ -90,9 +86,9 @@ uint8_t port_in(uint16_t port) {
 
 void port_out(uint16_t port, uint8_t value) {
     switch (port) {
-        case 0x3D8:
+        case kCgaModePort:
             ports.cga_mode = value;
-            if (video_adapter() == AdapterType::cga) video_set_blinking((value & 0x20) != 0);
+            if (video_adapter() == AdapterType::cga) video_set_blinking((value & kCgaModeBlink) != 0);
             break;
         case 0x43:
             pit_control(value);

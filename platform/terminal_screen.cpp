@@ -60,6 +60,35 @@ int pair_number(int fore, int back) {
     return pair;
 }
 
+// A cell as `shown` keeps it.
+uint32_t pack_cell(uint8_t ch, uint8_t attr, bool blinking) { return ch | attr << 8 | (blinking ? 1u : 0u) << 16; }
+
+// Calls write(row0, col0, ch, attr) for each cell of the terminal's first
+// `lines` rows that differs from what the terminal shows, in reading order,
+// and notes it as shown. Terminal row r shows row source(r) of video memory,
+// or blanks in light grey on black where source(r) is negative.
+template <typename Source, typename Write>
+void for_changed_cells(int lines, Source source, Write write) {
+    const uint8_t* memory = video_text_memory();
+    const bool blinking = video_blinking();
+    for (int row0 = 0; row0 < lines; ++row0) {
+        const int from = source(row0);
+        for (int col0 = 0; col0 < kScreenColumns; ++col0) {
+            const std::size_t index = static_cast<std::size_t>(row0 * kScreenColumns + col0);
+            const uint8_t* cell = from < 0 ? nullptr : memory + text_cell_offset(col0 + 1, from + 1);
+            const uint8_t ch = cell != nullptr ? cell[0] : ' ';
+            const uint8_t attr = cell != nullptr ? cell[1] : 0x07;
+            const uint32_t packed = pack_cell(ch, attr, blinking);
+            if (display.shown[index] == packed) continue;
+            write(row0, col0, ch, attr);
+            display.shown[index] = packed;
+        }
+    }
+}
+
+// Terminal row r shows emulated row r.
+int same_row(int row0) { return row0; }
+
 void choose_glyphs() {
     const char* codeset = nl_langinfo(CODESET);
     bool unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
@@ -220,26 +249,18 @@ void put_look(uint8_t attr, bool blinking, bool mono_adapter) {
 // written here), and the cursor.
 void present_over_program() {
     const int rows = std::min(video_rows(), LINES);
-    const uint8_t* memory = video_text_memory();
     bool blinking = video_blinking();
     bool mono_adapter = video_adapter() == AdapterType::monochrome;
     int last_attr = -1;
     int next_index = -1;  // where the terminal's cursor stands after the last write
-    for (int row0 = 0; row0 < rows; ++row0) {
-        for (int col0 = 0; col0 < kScreenColumns; ++col0) {
-            int index = row0 * kScreenColumns + col0;
-            uint8_t ch = memory[index * 2];
-            uint8_t attr = memory[index * 2 + 1];
-            uint32_t cell = ch | attr << 8 | (blinking ? 1u : 0u) << 16;
-            if (display.shown[static_cast<size_t>(index)] == cell) continue;
-            if (index != next_index) put_capability("cup", row0, col0);
-            if (attr != last_attr) put_look(attr, blinking, mono_adapter);
-            put_glyph(ch);
-            display.shown[static_cast<size_t>(index)] = cell;
-            last_attr = attr;
-            next_index = col0 + 1 < kScreenColumns ? index + 1 : -1;
-        }
-    }
+    for_changed_cells(rows, same_row, [&](int row0, int col0, uint8_t ch, uint8_t attr) {
+        int index = row0 * kScreenColumns + col0;
+        if (index != next_index) put_capability("cup", row0, col0);
+        if (attr != last_attr) put_look(attr, blinking, mono_adapter);
+        put_glyph(ch);
+        last_attr = attr;
+        next_index = col0 + 1 < kScreenColumns ? index + 1 : -1;
+    });
     if (last_attr >= 0) put_capability("sgr0");
     uint8_t row0 = 0, col0 = 0;
     video_cursor_position(row0, col0);
@@ -316,22 +337,11 @@ void terminal_screen_present() {
     display.generation = video_generation();
     display.shown_rows = rows;
 
-    const uint8_t* memory = video_text_memory();
     bool blinking = video_blinking();
     bool mono_adapter = video_adapter() == AdapterType::monochrome;
-    for (int row0 = 0; row0 < lines; ++row0) {
-        int from = source_row(row0, rows, lines);
-        for (int col0 = 0; col0 < kScreenColumns; ++col0) {
-            size_t index = static_cast<size_t>(row0 * kScreenColumns + col0);
-            size_t source = static_cast<size_t>(from * kScreenColumns + col0);
-            uint8_t ch = from < 0 ? ' ' : memory[source * 2];
-            uint8_t attr = from < 0 ? 0x07 : memory[source * 2 + 1];
-            uint32_t cell = ch | attr << 8 | (blinking ? 1u : 0u) << 16;
-            if (display.shown[index] == cell) continue;
-            draw_cell(row0, col0, ch, attr, blinking, mono_adapter);
-            display.shown[index] = cell;
-        }
-    }
+    for_changed_cells(
+        lines, [&](int row0) { return source_row(row0, rows, lines); },
+        [&](int row0, int col0, uint8_t ch, uint8_t attr) { draw_cell(row0, col0, ch, attr, blinking, mono_adapter); });
     place_cursor(rows);
     wnoutrefresh(stdscr);
     doupdate();
@@ -340,21 +350,19 @@ void terminal_screen_present() {
 void terminal_screen_hand_over() {
     const int rows = video_rows();
     const uint8_t* memory = video_text_memory();
-    bool blinking = video_blinking();
+    // Every cell the terminal has room for is written below: all count as
+    // shown, whatever the terminal showed before.
     display.shown.assign(static_cast<size_t>(rows * kScreenColumns), kUnknownCell);
+    for_changed_cells(std::min(rows, LINES), same_row, [](int, int, uint8_t, uint8_t) {});
     put_capability("sgr0");
     put_capability("clear");
     for (int row0 = 0; row0 < rows && row0 < LINES; ++row0) {
+        const uint8_t* row = memory + text_cell_offset(1, row0 + 1);
         int end = kScreenColumns;
-        while (end > 0 && memory[(row0 * kScreenColumns + end - 1) * 2] == ' ') --end;
-        for (int col0 = 0; col0 < kScreenColumns; ++col0) {
-            int index = row0 * kScreenColumns + col0;
-            display.shown[static_cast<size_t>(index)] =
-                memory[index * 2] | memory[index * 2 + 1] << 8 | (blinking ? 1u : 0u) << 16;
-        }
+        while (end > 0 && row[(end - 1) * kCellBytes] == ' ') --end;
         if (end == 0) continue;
         put_capability("cup", row0, 0);
-        for (int col0 = 0; col0 < end; ++col0) put_glyph(memory[(row0 * kScreenColumns + col0) * 2]);
+        for (int col0 = 0; col0 < end; ++col0) put_glyph(row[col0 * kCellBytes]);
     }
     uint8_t row0 = 0, col0 = 0;
     video_cursor_position(row0, col0);

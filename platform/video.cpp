@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr std::size_t kTextMemorySize = 32768;
-
 struct VideoState {
     AdapterType adapter = AdapterType::vga;
     int rows = 25;
@@ -21,7 +19,7 @@ struct VideoState {
     uint8_t cursor_end = 7;
     bool blinking = true;
     uint32_t generation = 0;
-    uint8_t memory[kTextMemorySize] = {};
+    uint8_t memory[kTextWindowBytes] = {};
 };
 
 VideoState video;
@@ -32,7 +30,7 @@ bool is_mono() { return video.adapter == AdapterType::monochrome; }
 bool is_ega_or_vga() { return video.adapter == AdapterType::ega || video.adapter == AdapterType::vga; }
 
 void clear_text() {
-    for (std::size_t i = 0; i + 1 < kTextMemorySize; i += 2) {
+    for (std::size_t i = 0; i + 1 < kTextWindowBytes; i += 2) {
         video.memory[i] = ' ';
         video.memory[i + 1] = 0x07;
     }

@@ -4,6 +4,7 @@
 // host back-end shows what lies in video memory; nothing here draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum class AdapterType : uint8_t { monochrome, cga, ega, vga };
@@ -12,6 +13,26 @@ constexpr uint16_t kColourSegment = 0xB800;
 constexpr uint16_t kMonoSegment = 0xB000;
 constexpr int kScreenColumns = 80;
 constexpr int kMaxScreenRows = 200;  // 80 x 200 cells fill the 32 KB window
+
+// Text memory: a cell is a character byte then an attribute byte, rows of
+// 80 cells one after the other, in a window of 32 KB from the segment on.
+constexpr int kCellBytes = 2;
+constexpr int kRowBytes = kScreenColumns * kCellBytes;  // 160
+constexpr std::size_t kTextWindowBytes = 32768;         // B800h..BFFFh
+
+// Offset in text memory of the cell at 1-based (column, row).
+constexpr int text_cell_offset(int column, int row) { return (row - 1) * kRowBytes + (column - 1) * kCellBytes; }
+
+// The adapter's ports: CRT status (3BAh on monochrome) and CGA mode control.
+constexpr uint16_t kCrtStatusPort = 0x3DA;
+constexpr uint16_t kMonoStatusPort = 0x3BA;
+constexpr uint16_t kCgaModePort = 0x3D8;
+constexpr uint8_t kCrtDisplayDisabled = 0x01;  // in a horizontal or vertical blank
+constexpr uint8_t kCrtVerticalRetrace = 0x08;
+constexpr uint8_t kCgaModeBlink = 0x20;  // mode control bit 5: blinking on
+
+// BIOS video modes the program tells apart.
+constexpr uint8_t kModeMonoText = 7;
 
 // Register set for the thin interrupt adapters.
 struct CpuRegs {

@@ -5,6 +5,7 @@
 #include "platform/console.h"
 #include "platform/video.h"
 #include "toolkit/region.h"
+#include "toolkit/screen.h"
 
 // The keyboard module owns ExtendedKey, InsertMode and MonochromeDisplay.
 // Keys come from the console services (an extended key as 0 and then its
@@ -21,7 +22,6 @@ bool MonochromeDisplay = false;
 static bool (*size_follower)() = nullptr;
 
 static bool is_printable(KeyCode k, FieldKind kind);
-static bool answers_ega_or_vga();
 static void write_blanks(int count);
 static void cursor_to(uint8_t column, uint8_t row);
 static void cursor_by(int columns);
@@ -34,29 +34,6 @@ static KeyCode next_edit_key(uint8_t& line);
 // for the editor.
 static bool is_printable(KeyCode k, FieldKind kind) {
     return (k >= 0x20 && k <= 0x7D) || (k == '~' && kind == FieldKind::file_name);
-}
-
-// Three video BIOS probes; any answer means an EGA or VGA, whose writes
-// never show snow.
-static bool answers_ega_or_vga() {
-    CpuRegs r;
-    r.ax = 0x1C00;  // video state buffer size: a VGA answers AL = 1Ch
-    r.cx = 0x0007;
-    bios_video(r);
-    if (r.al() == 0x1C) return true;
-
-    r = CpuRegs{};
-    r.ax = 0x1200;  // alternate select 32h: a VGA answers AL = 12h
-    r.bx = 0x0032;
-    bios_video(r);
-    if (r.al() == 0x12) return true;
-
-    r = CpuRegs{};
-    r.ax = 0x1200;  // EGA information: an EGA or VGA fills CX
-    r.bx = 0x0010;
-    r.cx = 0xFFFF;
-    bios_video(r);
-    return r.cx != 0xFFFF;
 }
 
 static void write_blanks(int count) {
@@ -87,11 +64,9 @@ static void insert_at(String255& text, int pos, uint8_t c) {
 void init_keys() {
     ExtendedKey = false;
     InsertMode = true;
-    CpuRegs r;
-    r.ax = 0x0F00;
-    bios_video(r);
-    MonochromeDisplay = r.al() == 7;
-    console_check_snow = !answers_ega_or_vga();
+    MonochromeDisplay = query_video_mode() == kModeMonoText;
+    // An EGA or VGA never shows snow.
+    console_check_snow = !has_ega_or_vga();
 }
 
 bool key_waiting() { return console_key_pressed(); }
@@ -149,14 +124,7 @@ void write_at_cursor(uint8_t column, uint8_t row, std::string_view text) {
     console_write(text);
 }
 
-void set_edit_cursor() {
-    // Underline: the last two scan lines of the character cell.
-    if (MonochromeDisplay) {
-        video_set_cursor_shape(12, 13);
-    } else {
-        video_set_cursor_shape(6, 7);
-    }
-}
+void set_edit_cursor() { set_underline_cursor(MonochromeDisplay); }
 
 String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text, KeyCode& ending_key,
                     FieldKind kind) {

@@ -17,11 +17,9 @@
 // video BIOS (position, shape); the blink control through the CGA mode
 // register or the EGA/VGA palette call.
 
-static constexpr uint16_t kCgaModePort = 0x3D8;
 static constexpr uint8_t kCgaTextBrightBackground = 0x09;  // 80 columns, video on, blink off
 static constexpr uint8_t kCgaTextBlinking = 0x29;          // 80 columns, video on, blink on
-static constexpr std::size_t kTextWindowBytes = 32768;
-static constexpr int kOutOfMemoryError = 203;  // the run-time's heap overflow error
+static constexpr int kOutOfMemoryError = 203;              // the run-time's heap overflow error
 
 struct RegionState {
     WindowRecord* slots[kWindowSlots + 1] = {};  // slot 0 unused
@@ -31,7 +29,6 @@ struct RegionState {
 static RegionState region;
 
 static bool row_fits(uint8_t x1, uint8_t y, int width);
-static uint8_t active_page();
 static void out_of_memory();
 static void set_blink_bit(uint8_t kind, bool blink);
 
@@ -106,7 +103,7 @@ uint8_t cursor_row() { return console_where_row(); }
 CursorState query_cursor() {
     CpuRegs r;
     r.set_ah(0x03);
-    r.set_bh(active_page());
+    r.set_bh(query_active_page());
     bios_video(r);
     CursorState c;
     c.col = static_cast<uint8_t>(r.dl() + 1);
@@ -119,7 +116,7 @@ CursorState query_cursor() {
 void place_cursor(uint8_t col, uint8_t row) {
     CpuRegs r;
     r.set_ah(0x02);
-    r.set_bh(active_page());
+    r.set_bh(query_active_page());
     r.set_dh(static_cast<uint8_t>(row - 1));
     r.set_dl(static_cast<uint8_t>(col - 1));
     bios_video(r);
@@ -133,12 +130,16 @@ void set_cursor_shape(uint8_t top, uint8_t bottom) {
     bios_video(r);
 }
 
-void show_cursor() {
-    if (is_colour_display())
-        set_cursor_shape(6, 7);
-    else
+// The underline: the last two scan lines of the character cell, which has
+// 14 lines on the monochrome adapter and 8 on the others.
+void set_underline_cursor(bool monochrome) {
+    if (monochrome)
         set_cursor_shape(12, 13);
+    else
+        set_cursor_shape(6, 7);
 }
+
+void show_cursor() { set_underline_cursor(!is_colour_display()); }
 
 void hide_cursor() { set_cursor_shape(14, 0); }
 
@@ -188,15 +189,8 @@ void set_blinking(uint8_t kind) { set_blink_bit(kind, true); }
 // A row of width cells from (x1, y) that lies inside the adapter's memory.
 static bool row_fits(uint8_t x1, uint8_t y, int width) {
     if (x1 < 1 || y < 1 || width < 1) return false;
-    std::size_t first = static_cast<std::size_t>(y - 1) * 160 + static_cast<std::size_t>(x1 - 1) * 2;
-    return first + static_cast<std::size_t>(width) * 2 <= kTextWindowBytes;
-}
-
-static uint8_t active_page() {
-    CpuRegs r;
-    r.set_ah(0x0F);
-    bios_video(r);
-    return r.bh();
+    std::size_t first = static_cast<std::size_t>(text_cell_offset(x1, y));
+    return first + static_cast<std::size_t>(width) * kCellBytes <= kTextWindowBytes;
 }
 
 static void out_of_memory() {

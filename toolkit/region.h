@@ -54,6 +54,8 @@ CursorState query_cursor();
 void place_cursor(uint8_t col, uint8_t row);
 // Sets the cursor's start and end scan lines.
 void set_cursor_shape(uint8_t top, uint8_t bottom);
+// Gives the cursor the underline shape of the monochrome or another adapter.
+void set_underline_cursor(bool monochrome);
 // The visible cursor shape of the display in use.
 void show_cursor();
 // The hidden cursor shape (start 14, end 0).

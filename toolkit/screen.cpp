@@ -12,12 +12,6 @@
 
 DisplayInfo display_info;
 
-static constexpr uint16_t kCrtStatusPort = 0x3DA;
-static constexpr uint8_t kStatusDisplayDisabled = 0x01;  // in a blank
-static constexpr uint8_t kStatusVerticalRetrace = 0x08;
-static constexpr int kRowBytes = 160;                   // 80 cells of 2 bytes
-static constexpr std::size_t kTextWindowBytes = 32768;  // B800h..BFFFh
-
 // Frame characters, code page 437: corners, horizontal, vertical.
 struct FrameChars {
     uint8_t top_left, top_right, bottom_left, bottom_right, horizontal, vertical;
@@ -31,6 +25,7 @@ static constexpr FrameChars kFrameStyles[] = {
     {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3},  // 4 double horizontal, single vertical
 };
 
+static CpuRegs video_state();
 static uint8_t* text_memory();
 static std::size_t cell_offset(uint8_t col, uint8_t row);
 static void store_cell(std::size_t offset, uint8_t ch, uint8_t attr);
@@ -40,7 +35,7 @@ static void put_one(uint8_t col, uint8_t row, uint8_t attr, uint8_t ch);
 void screen_init() { detect_display(); }
 
 void detect_display() {
-    if (query_video_mode() == 7) {
+    if (query_video_mode() == kModeMonoText) {
         display_info.screen_base = kMonoSegment;
         display_info.snow_check = false;
     } else {
@@ -49,12 +44,17 @@ void detect_display() {
     }
 }
 
-uint8_t query_video_mode() {
+// The BIOS video state (service 0Fh): AL the mode, BH the active page.
+static CpuRegs video_state() {
     CpuRegs r;
     r.set_ah(0x0F);
     bios_video(r);
-    return r.al();
+    return r;
 }
+
+uint8_t query_video_mode() { return video_state().al(); }
+
+uint8_t query_active_page() { return video_state().bh(); }
 
 // Three probes, the first that answers decides: the VGA state-buffer size
 // (AL = 1Ch back), the VGA video-addressing call (AL = 12h back), and the
@@ -92,10 +92,10 @@ void retrace_wait() {
     cpu_disable_interrupts();
     for (;;) {
         uint8_t status = port_in(kCrtStatusPort);
-        if (status & kStatusVerticalRetrace) return;
-        if (!(status & kStatusDisplayDisabled)) break;
+        if (status & kCrtVerticalRetrace) return;
+        if (!(status & kCrtDisplayDisabled)) break;
     }
-    while (!(port_in(kCrtStatusPort) & kStatusDisplayDisabled)) {
+    while (!(port_in(kCrtStatusPort) & kCrtDisplayDisabled)) {
     }
 }
 
@@ -203,7 +203,7 @@ static uint8_t* text_memory() {
 }
 
 static std::size_t cell_offset(uint8_t col, uint8_t row) {
-    return static_cast<std::size_t>(row - 1) * kRowBytes + static_cast<std::size_t>(col - 1) * 2;
+    return static_cast<std::size_t>(row - 1) * kRowBytes + static_cast<std::size_t>(col - 1) * kCellBytes;
 }
 
 // One cell store, behind the retrace wait on a CGA. Stores past the text

@@ -34,6 +34,8 @@ void screen_init();
 void detect_display();
 // The current BIOS video mode.
 uint8_t query_video_mode();
+// The display page the BIOS shows.
+uint8_t query_active_page();
 // True when an EGA or VGA adapter answers the BIOS probes.
 bool has_ega_or_vga();
 // True when text memory lies at B800h.

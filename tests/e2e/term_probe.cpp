@@ -41,7 +41,7 @@ void probe_exit_hook() {
 }
 
 void put(int column, int row, uint8_t ch, uint8_t attr) {
-    uint8_t* cell = video_text_memory() + (row - 1) * 160 + (column - 1) * 2;
+    uint8_t* cell = video_text_memory() + text_cell_offset(column, row);
     cell[0] = ch;
     cell[1] = attr;
 }
