@@ -24,6 +24,7 @@ static bool (*size_follower)() = nullptr;
 static bool is_printable(KeyCode k, FieldKind kind);
 static void write_blanks(int count);
 static void cursor_to(uint8_t column, uint8_t row);
+static void redraw_field(uint8_t first, uint8_t line, const String255& text, int blanks);
 static void cursor_by(int columns);
 static void delete_at(String255& text, int pos);
 static void insert_at(String255& text, int pos, uint8_t c);
@@ -41,6 +42,14 @@ static void write_blanks(int count) {
 }
 
 static void cursor_to(uint8_t column, uint8_t row) { console_goto(column, row); }
+
+// Writes the field's text from its first column, followed by `blanks`
+// blanks over what an older, longer text left; the cursor ends after them.
+static void redraw_field(uint8_t first, uint8_t line, const String255& text, int blanks) {
+    cursor_to(first, line);
+    console_write(text.view());
+    write_blanks(blanks);
+}
 
 static void cursor_by(int columns) {
     console_goto(static_cast<uint8_t>(console_where_column() + columns), console_where_row());
@@ -147,8 +156,7 @@ String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const Strin
         if (first_key && printable) {
             text.length = 0;
             pos = 1;
-            cursor_to(first, line);
-            write_blanks(max_length);
+            redraw_field(first, line, text, max_length);
             cursor_to(first, line);
         }
         first_key = false;
@@ -158,8 +166,7 @@ String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const Strin
                 if (text.length < max_length) {
                     uint8_t at = console_where_column();
                     insert_at(text, pos, k);
-                    cursor_to(first, line);
-                    console_write(text.view());
+                    redraw_field(first, line, text, 0);
                     if (pos == max_length) {
                         cursor_to(at, line);
                     } else {
@@ -187,25 +194,19 @@ String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const Strin
                 if (pos > 1) {
                     --pos;
                     delete_at(text, pos);
-                    cursor_to(first, line);
-                    console_write(text.view());
-                    write_blanks(1);
+                    redraw_field(first, line, text, 1);
                     cursor_to(static_cast<uint8_t>(first + pos - 1), line);
                 }
             } else if (k == kKeyEsc) {
                 text = saved;
-                cursor_to(first, line);
-                console_write(text.view());
-                write_blanks(max_length - text.length);
+                redraw_field(first, line, text, max_length - text.length);
             }
         } else {
             switch (k) {
                 case kScanDel: {
                     uint8_t at = console_where_column();
                     delete_at(text, pos);
-                    cursor_to(first, line);
-                    console_write(text.view());
-                    write_blanks(1);
+                    redraw_field(first, line, text, 1);
                     cursor_to(at, line);
                     break;
                 }
