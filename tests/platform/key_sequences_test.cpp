@@ -8,7 +8,9 @@
 #include <map>
 #include <string>
 
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "tests/support/keys.h"
 
 namespace {
 
@@ -24,50 +26,52 @@ std::map<std::string, KeySequence> by_sequence() {
 
 TEST(KeySequences, CommonTerminalsGiveThePcKeys) {
     const std::map<std::string, KeySequence> known = by_sequence();
+    // The Alt forms have BIOS codes of their own (97h-A5h for the grey keys,
+    // 68h-71h and 8Bh-8Ch for the function keys).
     const struct {
         const char* sequence;
         uint16_t word;
         uint16_t alt_word;
     } cases[] = {
         // Cursor keys, normal and application mode.
-        {"\x1b[A", key_extended(0x48), key_extended(0x98)},
-        {"\x1bOD", key_extended(0x4B), key_extended(0x9B)},
+        {"\x1b[A", keys::Up, key_extended(0x98)},
+        {"\x1bOD", keys::Left, key_extended(0x9B)},
         // Home and End in all their forms: xterm, VT220/tmux/screen/Linux, rxvt.
-        {"\x1b[H", key_extended(0x47), key_extended(0x97)},
-        {"\x1bOF", key_extended(0x4F), key_extended(0x9F)},
-        {"\x1b[1~", key_extended(0x47), key_extended(0x97)},
-        {"\x1b[4~", key_extended(0x4F), key_extended(0x9F)},
-        {"\x1b[7~", key_extended(0x47), key_extended(0x97)},
-        {"\x1b[8~", key_extended(0x4F), key_extended(0x9F)},
-        {"\x1b[2~", key_extended(0x52), key_extended(0xA2)},
-        {"\x1b[3~", key_extended(0x53), key_extended(0xA3)},
-        {"\x1b[5~", key_extended(0x49), key_extended(0x99)},
-        {"\x1b[6~", key_extended(0x51), key_extended(0xA1)},
+        {"\x1b[H", keys::Home, key_extended(0x97)},
+        {"\x1bOF", keys::End, key_extended(0x9F)},
+        {"\x1b[1~", keys::Home, key_extended(0x97)},
+        {"\x1b[4~", keys::End, key_extended(0x9F)},
+        {"\x1b[7~", keys::Home, key_extended(0x97)},
+        {"\x1b[8~", keys::End, key_extended(0x9F)},
+        {"\x1b[2~", keys::Ins, key_extended(0xA2)},
+        {"\x1b[3~", keys::Del, key_extended(0xA3)},
+        {"\x1b[5~", keys::PgUp, key_extended(0x99)},
+        {"\x1b[6~", keys::PgDn, key_extended(0xA1)},
         // Modified forms: xterm's parameters, rxvt's finals.
-        {"\x1b[1;5C", key_extended(0x74), key_extended(0x9D)},
-        {"\x1b[1;5D", key_extended(0x73), key_extended(0x9B)},
-        {"\x1b[1;2A", key_extended(0x48), key_extended(0x98)},
+        {"\x1b[1;5C", keys::CtrlRight, key_extended(0x9D)},
+        {"\x1b[1;5D", keys::CtrlLeft, key_extended(0x9B)},
+        {"\x1b[1;2A", keys::Up, key_extended(0x98)},
         {"\x1b[1;3A", key_extended(0x98), key_extended(0x98)},
-        {"\x1bOc", key_extended(0x74), key_extended(0x9D)},
-        {"\x1b[d", key_extended(0x4B), key_extended(0x9B)},
-        {"\x1b[5;5~", key_extended(0x84), key_extended(0x99)},
-        {"\x1b[6;5~", key_extended(0x76), key_extended(0xA1)},
-        {"\x1b[5^", key_extended(0x84), key_extended(0x99)},
-        {"\x1b[6^", key_extended(0x76), key_extended(0xA1)},
-        {"\x1b[3$", key_extended(0x53), key_extended(0xA3)},
+        {"\x1bOc", keys::CtrlRight, key_extended(0x9D)},
+        {"\x1b[d", keys::Left, key_extended(0x9B)},
+        {"\x1b[5;5~", keys::CtrlPgUp, key_extended(0x99)},
+        {"\x1b[6;5~", keys::CtrlPgDn, key_extended(0xA1)},
+        {"\x1b[5^", keys::CtrlPgUp, key_extended(0x99)},
+        {"\x1b[6^", keys::CtrlPgDn, key_extended(0xA1)},
+        {"\x1b[3$", keys::Del, key_extended(0xA3)},
         // Function keys: SS3 and CSI forms, the Linux console's, modified.
-        {"\x1bOP", key_extended(0x3B), key_extended(0x68)},
-        {"\x1b[11~", key_extended(0x3B), key_extended(0x68)},
-        {"\x1b[[A", key_extended(0x3B), key_extended(0x68)},
-        {"\x1b[[E", key_extended(0x3F), key_extended(0x6C)},
-        {"\x1b[15~", key_extended(0x3F), key_extended(0x6C)},
-        {"\x1b[21~", key_extended(0x44), key_extended(0x71)},
-        {"\x1b[24~", key_extended(0x86), key_extended(0x8C)},
+        {"\x1bOP", keys::F1, key_extended(0x68)},
+        {"\x1b[11~", keys::F1, key_extended(0x68)},
+        {"\x1b[[A", keys::F1, key_extended(0x68)},
+        {"\x1b[[E", key_extended(kScanF5), key_extended(0x6C)},
+        {"\x1b[15~", key_extended(kScanF5), key_extended(0x6C)},
+        {"\x1b[21~", keys::F10, key_extended(0x71)},
+        {"\x1b[24~", key_extended(kScanF12), key_extended(0x8C)},
         {"\x1b[1;2P", key_extended(0x54), key_extended(0x68)},
         {"\x1b[21;5~", key_extended(0x67), key_extended(0x71)},
         {"\x1b[13;2~", key_extended(0x56), key_extended(0x6A)},
         // Shift+Tab.
-        {"\x1b[Z", key_extended(0x0F), key_extended(0xA5)},
+        {"\x1b[Z", keys::ShiftTab, key_extended(0xA5)},
     };
     for (const auto& c : cases) {
         std::string sequence = c.sequence;
