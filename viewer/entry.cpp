@@ -1,5 +1,6 @@
 #include "viewer/entry.h"
 
+#include "image/check.h"
 #include "launcher/run.h"
 #include "launcher/swap.h"
 #include "platform/console.h"
@@ -16,10 +17,13 @@
 // reader, the tick timer, the viewer, the program run's state, the swap
 // module), the swap hooks are filled and expanded memory allowed, then the
 // viewer runs and the program ends with code 0 through the exit path, where
-// the exit hooks run in the reverse order of their installation.
+// the exit hooks run in the reverse order of their installation. A damaged
+// book is refused with code 1 before the console takes the screen.
 
 void program_entry() {
     runtime_start();
+    if (ImageCheck check = check_image(*book); check.fault != ImageFault::none)
+        runtime_error(1, image_fault_message(check));
     console_start();
     printer_open();
     screen_init();
