@@ -21,9 +21,20 @@ extern ExitProc exit_proc;
 extern int exit_code;
 
 // Resets the chain and the pending-break state, and installs the host's
-// signal dispositions (SIGINT as Ctrl+Break; SIGTERM and SIGHUP end the
-// program through the exit path).
+// signal dispositions: SIGINT as Ctrl+Break; every other signal whose
+// default ends the program (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the
+// real-time signals and the rest; SIGPIPE and SIGXFSZ only when another
+// process sent them, not for a failed write of the program's own) ends it
+// through the exit path with 128 + its number; a crash (SIGSEGV, SIGBUS,
+// SIGABRT, SIGFPE, SIGILL, SIGTRAP, SIGSYS) calls the crash rescue, then
+// takes the course it had before.
 void runtime_start();
+
+// What a crash handler calls before the program dies: it must use only
+// async-signal-safe calls. The terminal back-end sets it while it holds
+// the terminal; nullptr for none.
+using CrashRescue = void (*)();
+void runtime_set_crash_rescue(CrashRescue rescue);
 
 // Normal end: runs the exit chain, then ends the process with `code`.
 [[noreturn]] void runtime_halt(int code);
@@ -42,7 +53,8 @@ void runtime_check_break();
 
 // Marks a break as pending (the terminal back-end's Ctrl+C key, tests).
 void runtime_raise_break();
-// A termination signal (SIGTERM, SIGHUP) arrived; ends with 128 + signal.
+// A termination signal arrived (or the terminal hung up: SIGHUP); the
+// program ends with 128 + its number.
 void runtime_raise_termination(int signal_number);
 bool runtime_break_pending();
 

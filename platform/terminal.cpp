@@ -20,6 +20,7 @@
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_rescue.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_type.h"
 #include "platform/video.h"
@@ -110,6 +111,7 @@ void terminal_open() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) fail("Octavo must run in a terminal");
     std::string type, error;
     if (!terminal_type_choose(type, error)) fail(error.c_str());
+    terminal_rescue_save_modes();
     terminal.screen = newterm(type.c_str(), stdout, stdin);
     if (terminal.screen == nullptr) fail("Octavo cannot use this terminal (see TERM)");
     terminal.suspended = false;
@@ -123,6 +125,7 @@ void terminal_open() {
     scrollok(stdscr, FALSE);
     leaveok(stdscr, FALSE);
     set_escdelay(kEscDelayMs);
+    terminal_rescue_arm();
 
     AdapterType suited = terminal_screen_start();
     AdapterType adapter = chosen != nullptr ? chosen->type : suited;
@@ -133,6 +136,7 @@ void terminal_open() {
 
 void terminal_close() {
     if (terminal.screen == nullptr) return;
+    terminal_rescue_disarm();
     if (terminal.suspended) {
         reset_prog_mode();
         terminal.suspended = false;

@@ -5,6 +5,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <unordered_map>
 
 #include "platform/key_codes.h"
@@ -24,7 +25,8 @@
 // sequence, its meaning wins. Alt+key comes as Esc followed at once by the
 // key, or as the key's character with the eighth bit set. Ctrl+C (the byte 03h in raw mode)
 // becomes a Ctrl+Break. The wait for keys is a poll on the terminal, which
-// a signal interrupts.
+// a signal interrupts. A terminal that has gone away (hung up, closed) ends
+// the program as a hang-up signal does, even when no signal came.
 
 namespace {
 
@@ -141,6 +143,7 @@ bool terminal_keys_take_stop() {
 void terminal_keys_pump(int timeout_ms) {
     if (drain() || keys.stop || timeout_ms == 0 || runtime_break_pending() || keyboard_full()) return;
     pollfd terminal_input{STDIN_FILENO, POLLIN, 0};
-    poll(&terminal_input, 1, timeout_ms);  // a signal ends the wait early (EINTR)
-    drain();                               // keys, or the resize curses noted
+    int ready = poll(&terminal_input, 1, timeout_ms);  // a signal ends the wait early (EINTR)
+    if (drain()) return;                               // keys, or the resize curses noted
+    if (ready > 0 && (terminal_input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) runtime_raise_termination(SIGHUP);
 }

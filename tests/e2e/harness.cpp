@@ -175,7 +175,7 @@ bool Session::start(const std::string& program, const Options& options) {
     }
     if (pid_ == 0) {
         setsid();
-        ioctl(slave_, TIOCSCTTY, 0);
+        if (options.controlling_terminal) ioctl(slave_, TIOCSCTTY, 0);
         dup2(slave_, 0);
         dup2(slave_, 1);
         dup2(err >= 0 ? err : slave_, 2);
@@ -330,6 +330,11 @@ void Session::resize(int rows, int cols) {
 
 void Session::signal(int signal_number) {
     if (pid_ > 0 && !exited_) kill(pid_, signal_number);
+}
+
+void Session::close_terminal() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
 }
 
 double Session::cpu_seconds() {

@@ -34,6 +34,10 @@ struct Options {
     // The error stream goes to the terminal, as for a user, unless captured
     // for error_output().
     bool capture_stderr = false;
+    // The terminal is the program's controlling terminal, as in a login
+    // shell; false starts it as `setsid` does, so closing the terminal
+    // sends it no hang-up signal.
+    bool controlling_terminal = true;
 };
 
 // One cell of the terminal as the program left it.
@@ -91,6 +95,9 @@ struct Session {
     // Resizes the terminal; the program gets SIGWINCH.
     void resize(int rows, int cols);
     void signal(int signal_number);
+    // Closes the terminal's side of the pseudo-terminal, as when a terminal
+    // window is closed: the program's side hangs up.
+    void close_terminal();
     pid_t pid() const { return pid_; }
     // CPU time (user + system) the program has used so far, in seconds.
     double cpu_seconds();

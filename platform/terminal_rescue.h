@@ -1,0 +1,14 @@
+// The terminal put back from a crash: the modes the terminal had before the
+// session took it, and the control strings that undo what the session set
+// (alternate screen, attributes, hidden cursor, keypad mode), kept ready so
+// that a signal handler can restore them with tcsetattr and write alone.
+// Used by the terminal back-end's session code only.
+#pragma once
+
+// Keeps the terminal's modes as they are now: call before curses changes them.
+void terminal_rescue_save_modes();
+// Once curses has loaded the terminal's description: prepares the control
+// strings and registers the rescue with the run-time's crash handlers.
+void terminal_rescue_arm();
+// The session gave the terminal back itself: no rescue is needed.
+void terminal_rescue_disarm();
