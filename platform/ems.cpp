@@ -91,6 +91,22 @@ void ems_start() { reset(EmsConfig{}); }
 
 void ems_configure(const EmsConfig& config) { reset(config); }
 
+bool ems_take_setting(const char* kilobytes) {
+    if (kilobytes == nullptr) return true;
+    if (*kilobytes == '\0') return false;
+    unsigned amount = 0;
+    for (const char* p = kilobytes; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        amount = amount * 10 + static_cast<unsigned>(*p - '0');
+        if (amount > kEmsMaxKilobytes) return false;
+    }
+    EmsConfig config;
+    config.present = amount > 0;
+    config.total_pages = static_cast<uint16_t>(amount * 1024 / kEmsPageBytes);
+    reset(config);
+    return true;
+}
+
 bool ems_present() { return ems.config.present; }
 
 uint8_t ems_get_page_frame(uint16_t& segment) {

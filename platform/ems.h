@@ -38,6 +38,12 @@ struct EmsConfig {
 void ems_start();
 // Replaces the configuration for tests; all handles are freed.
 void ems_configure(const EmsConfig& config);
+// The reader's setting for the amount of expanded memory, in kilobytes
+// (the OCTAVO_EMS variable): 0 installs no driver, any other amount up to
+// 32768 gives that many kilobytes in whole 16 KB pages; nullptr keeps the
+// default of 64 pages. False, changing nothing, for anything else.
+bool ems_take_setting(const char* kilobytes);
+constexpr unsigned kEmsMaxKilobytes = 32768;
 // True when the driver is installed (the device "EMMXXXX0" opens).
 bool ems_present();
 

@@ -17,6 +17,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/ems.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/terminal_keys.h"
@@ -108,6 +109,8 @@ void terminal_open() {
     if (terminal.screen != nullptr) return;
     const AdapterName* chosen = adapter_setting();
     std::setlocale(LC_CTYPE, "");
+    if (!ems_take_setting(std::getenv("OCTAVO_EMS")))
+        fail(("OCTAVO_EMS must be a number of kilobytes from 0 to " + std::to_string(kEmsMaxKilobytes)).c_str());
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) fail("Octavo must run in a terminal");
     std::string type, error;
     if (!terminal_type_choose(type, error)) fail(error.c_str());

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "platform/dos_files.h"
+
 namespace {
 
 class Ems : public ::testing::Test {
@@ -31,6 +33,43 @@ TEST_F(Ems, PresentByDefaultWithAFrameAndFreePages) {
     EXPECT_EQ(free, 64);
     EXPECT_EQ(total, 64);
     EXPECT_NE(ems_page_frame_memory(), nullptr);
+}
+
+// The reader's setting, in kilobytes: whole pages, 0 for no driver at
+// all; anything that is not such a number changes nothing.
+TEST_F(Ems, SettingChoosesTheAmount) {
+    struct Case {
+        const char* setting;
+        bool taken;
+        bool present;
+        uint16_t pages;
+    };
+    const Case cases[] = {
+        {nullptr, true, true, 64},
+        {"0", true, false, 0},
+        {"256", true, true, 16},
+        {"100", true, true, 6},
+        {"32768", true, true, 2048},
+        {"32769", false, true, 64},
+        {"", false, true, 64},
+        {"-1", false, true, 64},
+        {"1m", false, true, 64},
+        {" 16", false, true, 64},
+        {"99999999999", false, true, 64},
+    };
+    for (const Case& c : cases) {
+        ems_start();
+        EXPECT_EQ(ems_take_setting(c.setting), c.taken) << (c.setting ? c.setting : "unset");
+        EXPECT_EQ(ems_present(), c.present) << (c.setting ? c.setting : "unset");
+        uint16_t free = 0, total = 0;
+        ems_get_page_counts(free, total);
+        if (c.present) {
+            EXPECT_EQ(total, c.pages) << (c.setting ? c.setting : "unset");
+        }
+    }
+    ems_take_setting("0");
+    DosHandle handle = 0;  // the device is not there for the swap to find
+    EXPECT_NE(dos_open("EMMXXXX0", kOpenReadWrite, handle), kDosOk);
 }
 
 TEST_F(Ems, AllocationCountsPagesAndFreesThem) {
