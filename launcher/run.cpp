@@ -29,6 +29,11 @@
  * reads the same bracket as the closing one; the run then reports the empty
  * name as not found. A line without any "]" takes the reference to the end
  * of the line. Parameters are cut to 80 characters.
+ *
+ * Program paths are not cut: DOS keeps a found path to 80 characters and
+ * an EXEC path to 79, but a host folder may lie deeper, and its programs
+ * still run. A failure message too long for the row loses the start of
+ * the name, so that the message's end stays in view.
  */
 
 uint16_t ExecResult = 0;
@@ -36,8 +41,8 @@ PString<11> SwapFileName = make_pstring<11>("ocswap1.$$$");
 
 static constexpr std::string_view kInitialSwapFileName = "ocswap1.$$$";
 static constexpr std::size_t kSwapDigit = 7;  // 1-based position of the digit
-static constexpr std::size_t kFoundPathMax = 80;
-static constexpr std::size_t kExecPathMax = 79;
+static constexpr std::size_t kRowWidth = 80;
+static constexpr std::string_view kElided = "...";
 static constexpr uint8_t kMessageRow = 10;
 static constexpr uint8_t kYellowOnBlack = 0x0E;
 
@@ -60,10 +65,10 @@ static bool entry_exists(std::string_view name, uint8_t mask) {
 }
 
 // The path search: the name relative to the current directory, then in
-// each directory of PATH in order. `found` is cut to 80 characters.
+// each directory of PATH in order.
 static bool search_path(std::string_view name, std::string& found) {
     if (entry_exists(name, kAnyFile)) {
-        found = std::string(name.substr(0, kFoundPathMax));
+        found = std::string(name);
         return true;
     }
     std::string path = dos_environment("PATH");
@@ -77,7 +82,7 @@ static bool search_path(std::string_view name, std::string& found) {
         if (dir.back() != ':' && dir.back() != '\\') dir += '\\';
         std::string candidate = dir + std::string(name);
         if (entry_exists(candidate, kAnyFile)) {
-            found = candidate.substr(0, kFoundPathMax);
+            found = candidate;
             return true;
         }
     }
@@ -111,18 +116,27 @@ static std::string choose_swap_path() {
     return root + SwapFileName.str();
 }
 
+// before + name + after, the name's start given up for "..." when the
+// whole would not fit the row.
+static std::string with_name(std::string_view before, std::string_view name, std::string_view after) {
+    std::size_t room = kRowWidth - before.size() - after.size();
+    std::string shown(name);
+    if (shown.size() > room) shown = std::string(kElided) + shown.substr(shown.size() - (room - kElided.size()));
+    return std::string(before) + shown + std::string(after);
+}
+
 // The message for a run that failed, centred on the blank screen.
 static void show_failure(const String255& name) {
     auto centred = [](uint8_t row, std::string_view text) { show_centred(1, 80, row, 14, 0, text); };
     if (ExecResult == kDosFileNotFound) {
-        centred(kMessageRow, name.str() + " not found.  " + "Press any key.");
+        centred(kMessageRow, with_name("", name.view(), " not found.  Press any key."));
     } else if (ExecResult == kDosNotEnoughMemory) {
         centred(kMessageRow, "Not enough memory to run program.");
         centred(kMessageRow + 1, "Consider increasing the availability of");
         centred(kMessageRow + 2, "either EMS memory or disk space on current drive.");
         centred(kMessageRow + 3, "Press any key.");
     } else {
-        centred(kMessageRow, "Cannot execute " + name.str() + "   " + "Press any key.");
+        centred(kMessageRow, with_name("Cannot execute ", name.view(), "   Press any key."));
     }
 }
 
@@ -201,7 +215,7 @@ bool is_fixed_disk() {
 }
 
 void run_unswapped(std::string_view program, const String80& parameters) {
-    std::string path(program.substr(0, kExecPathMax));
+    std::string path(program);
     std::string tail(parameters.view().substr(0, kCommandTailMax));
     // The two file control blocks DOS hands the program: the first two words
     // of the tail. The host's program reads its arguments instead.

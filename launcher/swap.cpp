@@ -170,6 +170,8 @@ void build_exec_request() {
 
 const SwapState& swap_state() { return state; }
 
+std::string_view swap_request_path() { return stub.program_path; }
+
 void swap_init() {
     state = SwapState{};
     stub = ResidentStub{};
@@ -244,9 +246,11 @@ uint16_t run_swapped(std::string_view program, std::string_view parameters) {
     uint16_t largest = 0;
     if (dos_resize_block(stub.psp_segment, stub_paragraphs(), largest) != kDosOk) return stub.result;
 
+    // The request is built as DOS takes it, the path cut to 63 characters;
+    // the host runs the program by its whole path, which may be longer.
     build_exec_request();
     std::string_view tail(reinterpret_cast<const char*>(stub.command_tail + 1), stub.command_tail[0] + 1u);
-    stub.result = dos_exec(stub.program_path, tail);
+    stub.result = dos_exec(stub.program, tail);
 
     if (dos_resize_block(stub.psp_segment, stub.block_paragraphs, largest) != kDosOk) dos_terminate(255);
     stub.remaining = stub.total_size;

@@ -37,6 +37,8 @@ struct SwapState {
 
 // The module's state as it stands (tests).
 const SwapState& swap_state();
+// The program path of the last EXEC request as the stub built it (tests).
+std::string_view swap_request_path();
 
 // Start-up: lays out the program image (the stub lowest, then the book and
 // this module's state), installs the exit hook, may-use-EMS on.
@@ -47,7 +49,8 @@ void swap_use_ems(bool allowed);
 // Reserves EMS pages, else creates the swap file when its drive has
 // strictly more free bytes than the memory from the stub's end to save_end.
 bool prepare_swap(FarPtr save_end, std::string_view swap_path);
-// Saves the memory, shrinks to the stub, runs the program, grows back and
+// Saves the memory, shrinks to the stub, runs the program (the host runs it
+// by its whole path; the EXEC request holds 63 characters), grows back and
 // restores: 0 when DOS ran it, its error code when EXEC refused it, 1 when
 // nothing ran. Ends the program with 253, 254 or 255 when the memory
 // cannot be restored.

@@ -273,6 +273,15 @@ TEST_F(RunLine, NotFoundNamesTheProgram) {
     ASSERT_TRUE(run_line("[X:nosuch arg]", {keys::Esc}));
 }
 
+TEST_F(RunLine, LongNameKeepsTheMessageEndInView) {
+    swap_hooks = SwapHooks{};
+    const std::string name(90, 'N');
+    EXPECT_FALSE(run_line("[X:" + name + "]"));
+    EXPECT_EQ(headless_row(10), "..." + std::string(50, 'N') + " not found.  Press any key.");
+    EXPECT_FALSE(run_line("[X:nodir\\" + name + "]"));
+    EXPECT_EQ(headless_row(10), "Cannot execute ..." + std::string(45, 'N') + "   Press any key.");
+}
+
 TEST_F(RunLine, MissingDirectoryCannotExecute) {
     swap_hooks = SwapHooks{};
     EXPECT_FALSE(run_line("[X:nodir\\prog]"));
@@ -316,6 +325,26 @@ TEST_F(RunLine, ParametersReachTheProgramWithoutAShell) {
         EXPECT_TRUE(host_exists(work + "/" + name)) << name;
     EXPECT_FALSE(host_exists(work + "/f"));
     EXPECT_FALSE(host_exists(c_root + "/ocswap1.$$$"));
+}
+
+// A folder on PATH deeper than DOS paths reach: the program is found and
+// run by its whole host path, swapped and beside the viewer.
+TEST_F(RunLine, ProgramDeeperThanDosPathsRuns) {
+    std::string deep = p2;
+    while (deep.size() < 100) {
+        deep += "/" + std::string(30, 'd');
+        ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+    }
+    ASSERT_TRUE(link_program("touch", deep + "/dtouch"));
+    setenv("PATH", (p1 + ":" + deep).c_str(), 1);
+    use_real_swap();
+    ASSERT_TRUE(run_line("[X:dtouch swapped]", {keys::Enter}));
+    EXPECT_EQ(ExecResult, 0);
+    EXPECT_TRUE(host_exists(work + "/swapped"));
+    swap_hooks = SwapHooks{};
+    ASSERT_TRUE(run_line("[X:dtouch beside]", {keys::Enter}));
+    EXPECT_EQ(ExecResult, 0);
+    EXPECT_TRUE(host_exists(work + "/beside"));
 }
 
 TEST_F(RunLine, ProgramExitCodeIsNotExamined) {

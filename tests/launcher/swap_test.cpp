@@ -171,7 +171,7 @@ TEST_F(Swap, SecondPrepareWhileReservedAnswersFalse) {
     release_swap();
 }
 
-TEST_F(Swap, ExecRequestCutsTailTo126AndPathTo63) {
+TEST_F(Swap, ExecRequestCutsTailTo126AndPathTo63WhileTheHostRunsTheWholePath) {
     ASSERT_TRUE(prepare());
     EXPECT_EQ(run(p1 + "/touch", std::string(200, 'x')), 0);
     EXPECT_TRUE(host_exists(work + "/" + std::string(126, 'x')));
@@ -180,14 +180,18 @@ TEST_F(Swap, ExecRequestCutsTailTo126AndPathTo63) {
     ASSERT_EQ(mkdir((work + "/" + dir).c_str(), 0700), 0);
     ASSERT_TRUE(link_program("touch", work + "/" + dir + "/touch"));
     std::string program = dir + "/touch";  // 66 characters
-    EXPECT_EQ(run(program, "long"), 2);    // DOS looks for "ddd.../to"
-    EXPECT_FALSE(host_exists(work + "/long"));
+    EXPECT_EQ(run(program, "long"), 0);
+    EXPECT_EQ(swap_request_path(), program.substr(0, 63));
+    EXPECT_TRUE(host_exists(work + "/long"));
     EXPECT_TRUE(book_intact());
     release_swap();
 
-    run_unswapped(program, make_pstring<80>("long"));  // up to 79 there
+    std::string deeper = dir + "/" + std::string(60, 'e');
+    ASSERT_EQ(mkdir((work + "/" + deeper).c_str(), 0700), 0);
+    ASSERT_TRUE(link_program("touch", work + "/" + deeper + "/touch"));
+    run_unswapped(deeper + "/touch", make_pstring<80>("longer"));  // past DOS's 79 there
     EXPECT_EQ(ExecResult, 0);
-    EXPECT_TRUE(host_exists(work + "/long"));
+    EXPECT_TRUE(host_exists(work + "/longer"));
 }
 
 TEST_F(Swap, SaveFailuresRunNothingAndKeepTheMemory) {
