@@ -199,4 +199,22 @@ TEST_F(Menu, OnlyTheLinesOfThePageAreCandidates) {
     EXPECT_EQ(top_line, 3);
 }
 
+// The page shows lines top_line to top_line + R - 3; the line after it,
+// just below the last text row, is no candidate.
+TEST_F(Menu, CandidatesStopAtTheLastTextRow) {
+    std::string m = "@title Edge\n";
+    for (int i = 1; i <= 40; ++i)
+        m += i == 24 ? "[X:tool edge]The one program line\n" : "Plain line " + std::to_string(i) + "\n";
+    open_book(m);
+    EXPECT_TRUE(press_x({}));  // line 24 just below the page
+    EXPECT_EQ(fake_swap.runs, 0);
+
+    top_line = 2;  // line 24 on the last text row
+    lines_above = 1;
+    draw_page();
+    EXPECT_TRUE(press_x({keys::Enter}));
+    EXPECT_EQ(fake_swap.runs, 1);
+    EXPECT_EQ(fake_swap.parameters, "edge");
+}
+
 }  // namespace
