@@ -7,9 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build="${FUZZ_BUILD:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DOCTAVO_FUZZ=ON \
   -DOCTAVO_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target manuscript_fuzz fetch_line_fuzz
+cmake --build "$build" -j"$(nproc)" --target manuscript_fuzz fetch_line_fuzz viewer_fuzz
 if [[ -n "${FUZZ_SECONDS:-}" ]]; then
-  for name in manuscript fetch_line; do
+  for name in manuscript fetch_line viewer; do
     "$build/binder/${name}_fuzz" -max_total_time="$FUZZ_SECONDS" -max_len=2048 -rss_limit_mb=4096 \
       "$build/binder/${name}_corpus"
   done

@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as a manuscript. The reader must never crash; a
 // manuscript that binds must read back through the line decoder as its own
-// lines, and must survive an unbind and a second bind unchanged.
+// lines, must pass the viewer's start-up check, and must survive an unbind
+// and a second bind unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 
 #include "binder/binder.h"
 #include "image/book.h"
+#include "image/check.h"
 
 static void check(bool ok) {
     if (!ok) std::abort();
@@ -29,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     errors.clear();
     if (!build_image(m, "fuzz", *image, errors, nullptr)) return 0;  // too big for the areas
 
+    check(check_image(*image).fault == ImageFault::none);  // what the binder makes, the viewer takes
     image_use(image.get());
     for (std::size_t i = 0; i < m.lines.size(); ++i) {
         std::string expected;
