@@ -17,11 +17,8 @@
 
 namespace {
 
-constexpr uint8_t kLineEnd = 0x0D;
-constexpr uint8_t kTab = 0x09;
-constexpr std::size_t kTabWidth = 8;
-constexpr std::size_t kMaxLineWidth = 255;
-constexpr std::size_t kMaxLeftMargin = 80;  // the margin text holds 80 blanks
+constexpr std::size_t kMaxLineWidth = String255::capacity;  // the line buffer's
+constexpr std::size_t kMaxLeftMargin = String80::capacity;  // the margin text's
 constexpr std::size_t kNoLineEnd = kAreaSize;
 
 // For each area, the offset of its last carriage return (kNoLineEnd when it
