@@ -1,9 +1,12 @@
 #include "platform/host.h"
 
-#include "platform/headless.h"
+#include <cstdio>
+#include <cstdlib>
 
-// Which host back-end the machine runs on. Until a program chooses the
-// terminal, the headless back-end answers, so tests need no set-up for it.
+// Which host back-end the machine runs on: the program chooses the terminal,
+// a test's machine start-up the headless one. A service used before either
+// is a fault in the program, stopped at once rather than run on a back-end
+// that nobody chose.
 
 namespace {
 const HostBackend* current = nullptr;
@@ -11,4 +14,10 @@ const HostBackend* current = nullptr;
 
 void host_use(const HostBackend* backend) { current = backend; }
 
-const HostBackend& host() { return current ? *current : *headless_backend(); }
+const HostBackend& host() {
+    if (!current) {
+        std::fputs("octavo: the machine was used before a host back-end was chosen\n", stderr);
+        std::abort();
+    }
+    return *current;
+}

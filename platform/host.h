@@ -30,6 +30,7 @@ struct HostBackend {
     void (*resume)();
 };
 
-// Chooses the back-end; the headless one until the program picks another.
+// Chooses the back-end. Using the machine before one is chosen is a fault:
+// host() then stops the program with a message.
 void host_use(const HostBackend* backend);
 const HostBackend& host();

@@ -28,8 +28,6 @@ bool keyboard_has_key() { return keyboard.count > 0; }
 
 bool keyboard_full() { return keyboard.count == kKeyboardBufferSize; }
 
-uint16_t keyboard_peek() { return keyboard.count ? keyboard.ring[keyboard.head] : 0; }
-
 bool keyboard_holds_char(uint8_t c) {
     for (int i = 0; i < keyboard.count; ++i)
         if ((keyboard.ring[(keyboard.head + i) % kKeyboardBufferSize] & 0xFF) == c) return true;

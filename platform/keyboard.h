@@ -17,7 +17,6 @@ bool keyboard_push(uint16_t key);
 bool keyboard_has_key();
 // True when another key would be lost; back-ends leave keys with the host then.
 bool keyboard_full();
-uint16_t keyboard_peek();
 // True when a key with character code c waits anywhere in the buffer.
 bool keyboard_holds_char(uint8_t c);
 uint16_t keyboard_take();
