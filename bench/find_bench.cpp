@@ -21,8 +21,8 @@
 #include "platform/runtime.h"
 #include "search/find.h"
 #include "toolkit/keys.h"
-#include "toolkit/region.h"
-#include "toolkit/screen.h"
+#include "viewer/entry.h"
+#include "viewer/view_state.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -90,11 +90,8 @@ void start_viewer_on(BookImage* image) {
     headless_start();
     runtime_start();
     console_start();
-    screen_init();
-    region_init();
-    init_keys();
-    viewer_init();
     image_use(image);
+    start_modules();
     viewer_start();
 }
 

@@ -8,7 +8,7 @@
 #include "toolkit/screen.h"
 #include "viewer/page.h"
 #include "viewer/status.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 /*
  * The launcher menu. It keeps no state between calls: the candidates are

@@ -15,7 +15,7 @@
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
 #include "viewer/status.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 /*
  * The program run. It owns ExecResult and the swap file's name, both kept

@@ -6,7 +6,7 @@
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
 #include "viewer/status.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 /*
  * The information screen. It keeps no state: the panel is one window of

@@ -11,7 +11,7 @@
 #include "toolkit/screen.h"
 #include "viewer/page.h"
 #include "viewer/status.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 /*
  * The section menu. This module owns the highlighted entry (menu_choice),

@@ -4,20 +4,20 @@
 #include <string>
 
 #include "image/book.h"
-#include "output/printer.h"
+#include "output/print_setup.h"
 #include "platform/dos_files.h"
-#include "platform/printer.h"
+#include "platform/printer_port.h"
 #include "search/dialogs.h"
 #include "search/find.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/strings.h"
 #include "viewer/status.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 // The print run owns the state of one run (page number, text lines on the
 // page, the pause option) and continue_answer, which outlives it. The set-up
-// (output/printer.cpp) has chosen the profile, the page length and the
+// (output/print_setup.cpp) has chosen the profile, the page length and the
 // options and sent the page-length command; every byte goes from here to
 // the printer device, and a refused write is simply lost.
 

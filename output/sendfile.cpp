@@ -15,7 +15,7 @@
 #include "viewer/colours.h"
 #include "viewer/page.h"
 #include "viewer/status.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 // Send to file owns the file name of the last prompt and the failure flag of
 // the last checked file operation. The output file is the run-time's text

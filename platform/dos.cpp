@@ -5,7 +5,7 @@
 #include "platform/dos_memory.h"
 #include "platform/drives.h"
 #include "platform/ems.h"
-#include "platform/printer.h"
+#include "platform/printer_port.h"
 #include "platform/text_file.h"
 
 // The start-up of the DOS services, in the order that lets each close what

@@ -21,7 +21,7 @@
 #include "platform/host.h"
 #include "platform/host_write.h"
 #include "platform/keyboard.h"
-#include "platform/printer.h"
+#include "platform/printer_port.h"
 #include "platform/runtime.h"
 
 /*

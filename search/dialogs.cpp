@@ -8,7 +8,7 @@
 #include "toolkit/screen.h"
 #include "viewer/colours.h"
 #include "viewer/status.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 // The dialogs own prompt_exit_key and nothing else: every dialog writes
 // over row R and ends with draw_status_lines, which brings the key help

@@ -13,7 +13,7 @@
 #include "viewer/colours.h"
 #include "viewer/page.h"
 #include "viewer/status.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 /*
  * Find and repeat. This module owns the search text and its capitals, the

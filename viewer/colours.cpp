@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/runtime.h"
 #include "toolkit/screen.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 // The viewer's attribute variables and the colour scheme table. A colour
 // display takes its scheme from the book header, a monochrome one scheme 0;

@@ -7,7 +7,7 @@
 #include "launcher/launcher.h"
 #include "navigation/info.h"
 #include "navigation/menu.h"
-#include "output/printer.h"
+#include "output/print_setup.h"
 #include "output/sendfile.h"
 #include "platform/console.h"
 #include "platform/runtime.h"
@@ -18,7 +18,7 @@
 #include "viewer/colours.h"
 #include "viewer/page.h"
 #include "viewer/status.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 // The key loop owns no state beyond last_key (a view-state variable); it
 // reads and clears the repeat flags of the find module. Keys are

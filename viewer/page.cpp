@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "toolkit/screen.h"
 #include "viewer/colours.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 // Page display. A stored line is drawn in one pass over its bytes, straight
 // from the book's area (not through fetch_line): fragments and tabs are

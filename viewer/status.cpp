@@ -7,7 +7,7 @@
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
 #include "viewer/colours.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 // The title line and the key-help line, both in status_attr and both drawn
 // from the view state alone, so any command that wrote over row 1 or row R

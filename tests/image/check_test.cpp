@@ -1,6 +1,5 @@
 // The image check: a bound book passes it, and each kind of damage to the
-// header, the fragment table or the areas is refused with its fault; the
-// viewer refuses a damaged book with exit code 1 before it takes the screen.
+// header, the fragment table or the areas is refused with its fault.
 #include "image/check.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
 #include "tests/support/book_builder.h"
-#include "tests/support/session.h"
 
 namespace {
 
@@ -148,19 +145,6 @@ TEST(ImageCheck, MessageNamesTheBookAndThePlace) {
     EXPECT_EQ(image_fault_message(ImageCheck{}), "");
     EXPECT_EQ(image_fault_message(ImageCheck{ImageFault::line_end, 12}),
               "The book in this program is damaged (line 12 has no line end inside its area) and cannot be shown.");
-}
-
-TEST(ImageCheck, ViewerRefusesADamagedBookBeforeTakingTheScreen) {
-    auto image = sound_book();
-    image->fragments[3].length = 80;
-    EXPECT_EQ(run_viewer(*image, {}), 1);
-    const std::string refused = headless_dump();
-    headless_start();
-    EXPECT_EQ(refused, headless_dump());  // nothing was drawn
-
-    auto sound = sound_book();
-    EXPECT_EQ(run_viewer(*sound, {}), kScriptExhausted);
-    EXPECT_NE(headless_dump().find("Q to quit"), std::string::npos) << headless_dump();  // the menu
 }
 
 }  // namespace

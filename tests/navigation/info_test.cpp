@@ -12,11 +12,11 @@
 #include "platform/video.h"
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"
+#include "tests/support/machine.h"
 #include "tests/support/screen_snapshot.h"
-#include "tests/support/session.h"
 #include "toolkit/region.h"
 #include "viewer/colours.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 namespace {
 

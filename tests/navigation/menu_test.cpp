@@ -8,16 +8,18 @@
 #include "platform/console.h"
 #include "platform/video.h"
 #include "search/dialogs.h"
+#include "tests/navigation/menu_books.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"
-#include "tests/support/session.h"
+#include "tests/support/machine.h"
 #include "toolkit/keys.h"
 #include "viewer/page.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 // The section menu: its geometry, the moves of the highlight bar, its
-// colours, and whole sessions that open it, choose, cancel and quit.
+// colours, and the menu opened as the key loop opens it: choose, cancel
+// and quit.
 
 namespace {
 
@@ -148,30 +150,6 @@ TEST(MenuColours, StylesAndMonochrome) {
 namespace {
 
 constexpr int R = 25;
-
-// Title k of the test books: "S<k>" filled with '.' to `width` characters.
-std::string title_of(int k, int width) {
-    std::string t = "S" + std::to_string(k);
-    t.resize(static_cast<std::size_t>(width), '.');
-    return t;
-}
-
-// A book of `count` sections of `width`-character titles, three lines each;
-// section k starts at line 3k - 2.
-std::string sections_book(int count, int width, std::string_view head = "") {
-    std::string m = "@title Sections\n";
-    m += head;
-    for (int k = 1; k <= count; ++k) {
-        m += "@section " + title_of(k, width) + "\n";
-        for (int i = 1; i <= 3; ++i) m += "Text " + std::to_string(k) + "." + std::to_string(i) + "\n";
-    }
-    return m;
-}
-
-// The characters of row `row` from column `col` on, `n` of them.
-std::string cells(int col, int row, int n) {
-    return headless_row(row).substr(static_cast<std::size_t>(col - 1), static_cast<std::size_t>(n));
-}
 
 bool run_menu(const std::vector<uint16_t>& keys) {
     return run_with_keys(keys, [] { section_menu_command(); });
@@ -326,35 +304,6 @@ TEST(MenuSession, BannerBarsAndLines) {
     EXPECT_EQ(headless_attr(1, 1), 0x4F);   // style 3: white on red
     EXPECT_EQ(headless_attr(36, 2), 0x4E);  // banner text yellow
     EXPECT_EQ(headless_attr(20, 4), 0x4F);
-}
-
-// Whole runs of the viewer: the menu as the first screen and the keys of
-// the key loop that bring it back.
-TEST(MenuRun, ABookOfSeveralSectionsOpensOnItsMenu) {
-    auto image = make_book(sections_book(3, 8));
-    EXPECT_EQ(run_viewer(*image, {}), kScriptExhausted);
-    EXPECT_EQ(cells(37, 13, 8), title_of(1, 8));  // 41 - 4, row 14 - 1 - 1 + 1
-    EXPECT_EQ(headless_attr(37, 13), 0x30);
-    EXPECT_EQ(cells(7, R, 8), " Select ");
-
-    auto single = make_book(sections_book(1, 8));
-    EXPECT_EQ(run_viewer(*single, {}), kScriptExhausted);
-    EXPECT_EQ(cells(1, 2, 8), "Text 1.1");
-}
-
-TEST(MenuRun, MF10AndEscBringTheMenuBack) {
-    auto image = make_book(sections_book(3, 8));
-    for (uint16_t key : {keys::ch('m'), keys::ch('M'), keys::F10, keys::Esc}) {
-        EXPECT_EQ(run_viewer(*image, {keys::End, keys::Enter, key}), kScriptExhausted);
-        EXPECT_EQ(headless_attr(37, 15), 0x30) << std::hex << key;  // the bar stays on entry 3
-        EXPECT_EQ(cells(7, R, 8), " Select ") << std::hex << key;
-    }
-    EXPECT_EQ(run_viewer(*image, {keys::End, keys::Enter, keys::Esc, keys::Up, keys::Enter}), kScriptExhausted);
-    EXPECT_EQ(cells(1, 2, 8), "Text 2.1");
-    EXPECT_EQ(run_viewer(*image, {keys::Down, keys::Esc}), kScriptExhausted);
-    EXPECT_EQ(cells(1, 2, 8), "Text 1.1");
-    EXPECT_NE(headless_row(R).find("<Q>uit"), std::string::npos);
-    EXPECT_EQ(run_viewer(*image, {keys::ch('q')}), 0);
 }
 
 }  // namespace

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "output/printer.h"
+#include "output/print_setup.h"
 #include "output/printrun.h"
 #include "output/sendfile.h"
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
-#include "platform/printer.h"
+#include "platform/printer_port.h"
 #include "search/dialogs.h"
 #include "search/find.h"
 #include "tests/output/golden.h"
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"
-#include "tests/support/session.h"
+#include "tests/support/machine.h"
 #include "viewer/colours.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "output/printer.h"
+#include "output/print_setup.h"
 #include "output/printrun.h"
 #include "output/sendfile.h"
 

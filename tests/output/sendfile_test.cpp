@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "output/printer.h"
+#include "output/print_setup.h"
 #include "output/printrun.h"
 #include "platform/headless.h"
 #include "platform/host.h"
@@ -26,8 +26,8 @@
 #include "tests/output/golden.h"
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"
-#include "tests/support/session.h"
-#include "viewer/viewer.h"
+#include "tests/support/machine.h"
+#include "viewer/view_state.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "platform/drives.h"
-#include "tests/support/session.h"
+#include "tests/support/machine.h"
 
 // A directory made with mkdtemp (mode 0700), removed with its contents.
 struct TempDir {

@@ -13,7 +13,7 @@
 #include "platform/runtime.h"
 #include "platform/video.h"
 #include "tests/support/keys.h"
-#include "tests/support/session.h"
+#include "tests/support/machine.h"
 
 namespace {
 
@@ -295,6 +295,17 @@ TEST_F(Console, KeyTestsShowTheScreenAtMostEvery50MsWaitsAndDelaysAtOnce) {
         EXPECT_EQ(showings, step.showings) << "at " << step.clock_ms;
     }
     host_use(headless_backend());
+}
+
+// Nothing answers for a machine whose program chose no back-end: the first
+// service that needs the host stops the program with a message.
+TEST(Host, NoBackEndChosenIsAFault) {
+    EXPECT_DEATH(
+        {
+            host_use(nullptr);
+            console_start();
+        },
+        "before a host back-end was chosen");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <csignal>
 
 #include "platform/runtime.h"
-#include "tests/support/session.h"
+#include "tests/support/machine.h"
 
 namespace {
 

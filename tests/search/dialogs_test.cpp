@@ -13,13 +13,14 @@
 #include "platform/host.h"
 #include "platform/video.h"
 #include "tests/support/book_builder.h"
+#include "tests/support/command_view.h"
 #include "tests/support/keys.h"
-#include "tests/support/session.h"
+#include "tests/support/machine.h"
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
 #include "viewer/colours.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 namespace {
 
@@ -29,18 +30,11 @@ constexpr int R = 25;
 // key-help line drawn, as a command finds them.
 class DialogTest : public ::testing::Test {
 protected:
-    std::unique_ptr<BookImage> book_image;
+    CommandView view;
     std::string key_help;
 
     void SetUp() override {
-        start_machine();
-        book_image = make_book("@title Dialogs\n@output both\nfirst line\nsecond line\n");
-        image_use(book_image.get());
-        screen_init();
-        region_init();
-        init_keys();
-        viewer_init();
-        viewer_start();
+        view = open_command_view("@title Dialogs\n@output both\nfirst line\nsecond line\n");
         key_help = headless_row(R);
         ASSERT_NE(key_help.find("<Q>uit"), std::string::npos);
     }

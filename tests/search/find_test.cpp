@@ -14,14 +14,14 @@
 #include "platform/host.h"
 #include "search/dialogs.h"
 #include "search/scan.h"
+#include "tests/search/find_books.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"
-#include "tests/support/session.h"
 #include "toolkit/keys.h"
 #include "viewer/colours.h"
 #include "viewer/page.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 namespace {
 
@@ -96,30 +96,6 @@ std::vector<uint16_t> search_keys(const std::string& text, uint16_t answer = key
     k.push_back(keys::Enter);
     k.push_back(answer);
     return k;
-}
-
-// Columns of `row` in find_attr.
-std::vector<int> painted(int row) {
-    std::vector<int> cols;
-    for (int col = 1; col <= 80; ++col)
-        if (headless_attr(col, row) == find_attr) cols.push_back(col);
-    return cols;
-}
-std::vector<int> span(int first, int last) {
-    std::vector<int> v;
-    for (int c = first; c <= last; ++c) v.push_back(c);
-    return v;
-}
-
-// `count` numbered lines, with `extra` lines replacing some of them.
-std::string numbered_book(int count, const std::vector<std::pair<int, std::string>>& extra = {},
-                          const std::string& head = "") {
-    std::vector<std::string> lines;
-    for (int i = 1; i <= count; ++i) lines.push_back("Line " + std::to_string(i));
-    for (const auto& [n, text] : extra) lines[n - 1] = text;
-    std::string m = "@title Find\n" + head;
-    for (const std::string& l : lines) m += l + "\n";
-    return m;
 }
 
 const std::string kGlobalFailed = "- Global search unsuccessful -";
@@ -500,38 +476,6 @@ TEST(Find, NothingPastTheCutOfALongLine) {
     EXPECT_TRUE(notice_was(kGlobalFailed));
     EXPECT_EQ(last_hit_line, 0);
     for (int row = 2; row < R; ++row) EXPECT_TRUE(painted(row).empty()) << row;
-}
-
-// Whole runs: F and R in the key loop, and Enter repeating a search.
-TEST(FindRun, EnterRepeatsUntilAnotherKey) {
-    auto image = make_book(numbered_book(200, {{30, "echo"}, {60, "echo"}, {90, "echo"}, {120, "echo"}}));
-    std::vector<uint16_t> k = {keys::ch('f')};
-    for (char c : std::string("ECHO")) k.push_back(keys::ch(c));
-    k.push_back(keys::Enter);
-    k.push_back(keys::Enter);  // global, the default
-    k.push_back(keys::Enter);  // repeat: line 60
-    k.push_back(keys::Enter);  // repeat: line 90
-    EXPECT_EQ(run_viewer(*image, k), kScriptExhausted);
-    EXPECT_EQ(top_line, 80);
-    EXPECT_EQ(painted(12), span(1, 4));
-
-    k.push_back(keys::Down);   // ends the repeats: line 81 on top
-    k.push_back(keys::Enter);  // does nothing now
-    EXPECT_EQ(run_viewer(*image, k), kScriptExhausted);
-    EXPECT_EQ(top_line, 81);
-    EXPECT_FALSE(enter_repeats);
-
-    k.push_back(keys::ch('r'));  // R still repeats: line 120
-    EXPECT_EQ(run_viewer(*image, k), kScriptExhausted);
-    EXPECT_EQ(top_line, 110);
-    EXPECT_FALSE(repeat_mode);
-}
-
-TEST(FindRun, RDoesNothingWhileTheTextIsEmpty) {
-    auto image = make_book(numbered_book(200, {{100, "x"}}));
-    EXPECT_EQ(run_viewer(*image, {keys::PgDn, keys::ch('r'), keys::ch('R')}), kScriptExhausted);
-    EXPECT_EQ(top_line, 23);
-    EXPECT_EQ(headless_clock_ms(), 0u);  // no failure notice either
 }
 
 // The line test gives the text fetch_line gives, in capitals, for every

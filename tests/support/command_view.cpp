@@ -3,19 +3,31 @@
 #include <vector>
 
 #include "tests/support/book_builder.h"
-#include "tests/support/session.h"
-#include "toolkit/keys.h"
-#include "toolkit/region.h"
-#include "toolkit/screen.h"
+#include "tests/support/machine.h"
+#include "toolkit/toolkit.h"
 #include "viewer/page.h"
 #include "viewer/status.h"
-#include "viewer/viewer.h"
+#include "viewer/view_state.h"
 
 /*
  * The start-up of the viewer as far as the first page, without the section
  * menu, so that a test of one command sees the screen a reader would see
- * before pressing its key, whatever the book's section count.
+ * before pressing its key, whatever the book's section count. The machine,
+ * the toolkit and the view start as the program entry starts them; then the
+ * features that the test program links, in the order they registered.
  */
+
+namespace {
+std::vector<void (*)()>& feature_starts() {
+    static std::vector<void (*)()> starts;
+    return starts;
+}
+}  // namespace
+
+bool command_view_also_starts(std::initializer_list<void (*)()> starts) {
+    for (auto start : starts) feature_starts().push_back(start);
+    return true;
+}
 
 CommandView open_command_view(std::string_view manuscript, AdapterType adapter, int rows, void (*adjust)(BookImage&)) {
     CommandView view;
@@ -23,10 +35,9 @@ CommandView open_command_view(std::string_view manuscript, AdapterType adapter, 
     if (adjust) adjust(*view.image);
     start_machine(adapter, rows);
     image_use(view.image.get());
-    screen_init();
-    region_init();
-    init_keys();
+    toolkit_start();
     viewer_init();
+    for (auto start : feature_starts()) start();
     viewer_prepare();
     draw_status_lines();
     draw_page();

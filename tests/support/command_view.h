@@ -4,6 +4,7 @@
 // single commands (menu, information screen, find) call the command on it.
 #pragma once
 
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -18,6 +19,12 @@ struct CommandView {
 // `adjust` may change the bound image before anything reads it.
 CommandView open_command_view(std::string_view manuscript, AdapterType adapter = AdapterType::vga, int rows = 25,
                               void (*adjust)(BookImage&) = nullptr);
+
+// The start-ups of the features a test program links (find, the section
+// menu, the output commands, the program run), in the program entry's
+// order; every command view runs them after the view's. A test program
+// registers them once, from a static initialiser; always true.
+bool command_view_also_starts(std::initializer_list<void (*)()> starts);
 
 // Runs `body` with `keys` in the script; true when it returned, false when
 // it ended the program or waited past the end of the script.

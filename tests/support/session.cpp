@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "platform/console.h"
 #include "platform/runtime.h"
 #include "viewer/entry.h"
 
@@ -13,12 +12,6 @@ std::unique_ptr<BookImage> current_book;
 BookImage& session_book() {
     if (!current_book) current_book = std::make_unique<BookImage>();
     return *current_book;
-}
-
-void start_machine(AdapterType adapter, int rows) {
-    headless_start(adapter, rows);
-    runtime_start();
-    console_start();
 }
 
 int run_viewer(const BookImage& image, const std::vector<uint16_t>& keys, const SessionOptions& options) {

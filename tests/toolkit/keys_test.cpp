@@ -10,7 +10,7 @@
 #include "platform/console.h"
 #include "platform/headless.h"
 #include "platform/video.h"
-#include "tests/support/session.h"
+#include "tests/support/machine.h"
 #include "toolkit/keys.h"
 
 namespace {

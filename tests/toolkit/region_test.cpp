@@ -11,8 +11,8 @@
 #include "platform/dos_memory.h"
 #include "platform/ports.h"
 #include "platform/video.h"
+#include "tests/support/machine.h"
 #include "tests/support/screen_snapshot.h"
-#include "tests/support/session.h"
 #include "toolkit/screen.h"
 
 namespace {

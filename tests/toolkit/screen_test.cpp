@@ -9,7 +9,7 @@
 
 #include "platform/ports.h"
 #include "platform/video.h"
-#include "tests/support/session.h"
+#include "tests/support/machine.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/ports.h"
 #include "platform/runtime.h"
 #include "tests/support/keys.h"
-#include "tests/support/session.h"
+#include "tests/support/machine.h"
 #include "toolkit/keys.h"
 
 namespace {

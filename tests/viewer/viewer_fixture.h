@@ -15,6 +15,8 @@
 #include "tests/support/session.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
+#include "viewer/entry.h"
+#include "viewer/view_state.h"
 #include "viewer/viewer.h"
 
 // What start_viewer returns when start-up finished without ending the program.
@@ -26,18 +28,17 @@ struct ViewerRun {
 };
 
 // Starts the machine, runs `before` (changes to the image or the machine),
-// then viewer_start on the image.
+// starts the modules as the program entry does, then viewer_start on the
+// image.
 inline ViewerRun start_viewer_on(std::unique_ptr<BookImage> image, const SessionOptions& options = {},
                                  const std::function<void(BookImage&)>& before = {}) {
     ViewerRun run;
     run.image = std::move(image);
     start_machine(options.adapter, options.rows);
+    image_use(run.image.get());
     if (before) before(*run.image);
     runtime_set_args(options.args);
-    screen_init();
-    region_init();
-    viewer_init();
-    image_use(run.image.get());
+    start_modules();
     run.code = run_program_part([] { viewer_start(); }, kStartedUp);
     return run;
 }

@@ -1,4 +1,4 @@
-#include "platform/printer.h"
+#include "platform/printer_port.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>

@@ -1,4 +1,4 @@
-#include "output/printer.h"
+#include "output/print_setup.h"
 
 #include <cstdio>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "output/printrun.h"
 #include "output/sendfile.h"
 #include "platform/console.h"
-#include "platform/printer.h"
+#include "platform/printer_port.h"
 #include "search/dialogs.h"
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
