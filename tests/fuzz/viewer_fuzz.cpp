@@ -19,6 +19,7 @@
 #include "image/check.h"
 #include "platform/headless.h"
 #include "platform/keyboard.h"
+#include "tests/support/keys.h"
 #include "viewer/entry.h"
 
 namespace {
@@ -49,12 +50,12 @@ const char* const kManuscript =
     "last line\n";
 
 constexpr uint16_t kKeys[] = {
-    key_extended(0x50),   key_extended(0x48), key_extended(0x51),   key_extended(0x49),    // Down Up PgDn PgUp
-    key_extended(0x47),   key_extended(0x4F), key_extended(0x4B),   key_extended(0x4D),    // Home End Left Right
-    key_char(0x09, 0x0F), key_extended(0x0F), key_char(0x1B, 0x01), key_char(0x0D, 0x1C),  // Tab ShiftTab Esc Enter
-    key_char('m'),        key_char('i'),      key_char('f'),        key_char('r'),         // menu, info, find, repeat
-    key_char('g'),        key_char('e'),      key_char(' '),        key_char('c'),         // text for find, colours
-    key_extended(0x44),   key_extended(0x3B), key_extended(0x53),   key_char('l'),         // F10 F1 Del l
+    keys::Down,    keys::Up,       keys::PgDn,     keys::PgUp,     // the page
+    keys::Home,    keys::End,      keys::Left,     keys::Right,    //
+    keys::Tab,     keys::ShiftTab, keys::Esc,      keys::Enter,    //
+    keys::ch('m'), keys::ch('i'),  keys::ch('f'),  keys::ch('r'),  // menu, info, find, repeat
+    keys::ch('g'), keys::ch('e'),  keys::ch(' '),  keys::ch('c'),  // text for find, colours
+    keys::F10,     keys::F1,       keys::Del,      keys::ch('l'),  //
 };
 constexpr std::size_t kKeyCount = sizeof kKeys / sizeof kKeys[0];
 constexpr std::size_t kMaxKeys = 64;
