@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -196,7 +197,7 @@ struct RunResult {
     long peak_kb = 0;
 };
 
-RunResult run_program(const std::vector<std::string>& argv) {
+RunResult spawn_and_wait(const std::vector<std::string>& argv) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -212,6 +213,93 @@ RunResult run_program(const std::vector<std::string>& argv) {
     r.peak_kb = usage.ru_maxrss;
     r.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return r;
+}
+
+// Linux counts into a child's peak memory the memory of the process that
+// spawned it. So the programs are spawned by a runner forked at the start,
+// while the benchmark is still small: a request is the arguments, each
+// ended by a NUL, after their total length; the answer is a RunResult.
+struct Runner {
+    pid_t pid = -1;
+    int requests = -1;
+    int answers = -1;
+};
+Runner runner;
+
+bool read_all(int fd, void* data, std::size_t size) {
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t n = read(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool write_all(int fd, const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = write(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+[[noreturn]] void serve_runs(int requests, int answers) {
+    uint32_t length = 0;
+    while (read_all(requests, &length, sizeof length)) {
+        std::string packed(length, '\0');
+        if (!read_all(requests, packed.data(), length)) break;
+        std::vector<std::string> argv;
+        for (std::size_t at = 0; at < packed.size();) {
+            std::size_t end = packed.find('\0', at);
+            argv.push_back(packed.substr(at, end - at));
+            at = end + 1;
+        }
+        RunResult r = spawn_and_wait(argv);
+        if (!write_all(answers, &r, sizeof r)) break;
+    }
+    _exit(0);
+}
+
+bool start_runner() {
+    int to_runner[2], from_runner[2];
+    if (pipe(to_runner) != 0 || pipe(from_runner) != 0) return false;
+    runner.pid = fork();
+    if (runner.pid < 0) return false;
+    if (runner.pid == 0) {
+        close(to_runner[1]);
+        close(from_runner[0]);
+        serve_runs(to_runner[0], from_runner[1]);
+    }
+    close(to_runner[0]);
+    close(from_runner[1]);
+    runner.requests = to_runner[1];
+    runner.answers = from_runner[0];
+    return true;
+}
+
+void stop_runner() {
+    if (runner.pid <= 0) return;
+    close(runner.requests);
+    close(runner.answers);
+    waitpid(runner.pid, nullptr, 0);
+    runner.pid = -1;
+}
+
+RunResult run_program(const std::vector<std::string>& argv) {
+    if (runner.pid <= 0) return spawn_and_wait(argv);
+    std::string packed;
+    for (const std::string& a : argv) packed += a + '\0';
+    const auto length = static_cast<uint32_t>(packed.size());
+    RunResult r;
+    if (!write_all(runner.requests, &length, sizeof length) || !write_all(runner.requests, packed.data(), length) ||
+        !read_all(runner.answers, &r, sizeof r))
+        return RunResult{};
     return r;
 }
 
@@ -274,14 +362,16 @@ bool measure_jargon_book(bool& skipped) {
         }
     }
     std::sort(runs.begin(), runs.end(), [](const RunResult& a, const RunResult& b) { return a.seconds < b.seconds; });
+    long peak_kb = 0;
+    for (const RunResult& r : runs) peak_kb = std::max(peak_kb, r.peak_kb);
     std::printf("full book, Jargon File lines 1-%zu as written, a section every 400 lines:\n", lines.size());
     std::printf("  %zu lines, %zu sections, %zu plain bytes, %zu stored: ratio %.1f%%\n", stats.lines, stats.sections,
                 stats.plain_bytes, stats.stored_bytes,
                 100.0 * static_cast<double>(stats.stored_bytes) / static_cast<double>(stats.plain_bytes));
     std::printf(
-        "  octavo-bind: %.2f s wall (best of 3; median %.2f s), %.2f s of processor time, peak memory %.1f MB; "
+        "  octavo-bind: %.2f s wall (best of 3; median %.2f s), %.2f s of processor time, peak memory %.1f MB (the largest of the 3); "
         "in-process bind %.2f s\n",
-        runs[0].seconds, runs[1].seconds, runs[0].cpu_seconds, static_cast<double>(runs[1].peak_kb) / 1024.0,
+        runs[0].seconds, runs[1].seconds, runs[0].cpu_seconds, static_cast<double>(peak_kb) / 1024.0,
         in_process);
     double load[3] = {};
     if (getloadavg(load, 3) == 3) std::printf("  (load average while measuring: %.2f)\n", load[0]);
@@ -293,8 +383,11 @@ bool measure_jargon_book(bool& skipped) {
 }  // namespace
 
 int main() {
+    if (!start_runner()) std::printf("(no runner process: the peak memory includes the benchmark's own)\n");
     bool skipped = false;
-    if (!measure_jargon_book(skipped)) return 1;
+    const bool measured_book = measure_jargon_book(skipped);
+    stop_runner();
+    if (!measured_book) return 1;
 
     std::vector<std::string> vim_manual;
     for (int n : {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 20, 21, 22, 23, 24, 25,
