@@ -40,16 +40,18 @@ std::string prose_manuscript(const std::string& manual) {
     const int widths[] = {23, 61, 79, 80, 81, 83, 97, 130, 177, 250};
     std::size_t w = 0;
     std::string joined;
+    // A joined line that starts with a word like "@title" is text: "@@".
+    auto put = [&out](const std::string& text) { out += (text[0] == '@' ? "@" : "") + text + "\n"; };
     for (const std::string& word : words) {
         if (!joined.empty() && joined.size() + 1 + word.size() > static_cast<std::size_t>(widths[w % 10])) {
-            out += joined + "\n";
+            put(joined);
             joined.clear();
             ++w;
         }
         if (!joined.empty()) joined += ' ';
         joined += word;
     }
-    out += joined + "\n";
+    put(joined);
     return out;
 }
 
