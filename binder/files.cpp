@@ -167,7 +167,7 @@ bool output_check(const std::string& destination, const std::string& input, std:
     struct stat in;
     if (!input.empty() && input != "-" && stat(input.c_str(), &in) == 0 && in.st_dev == dest.st_dev &&
         in.st_ino == dest.st_ino) {
-        error = destination + ": is the input file " + input + "; nothing written";
+        error = destination + ": this is the input file " + input + ", which the output would replace; nothing written";
         return false;
     }
     return true;
