@@ -21,9 +21,9 @@
 #include "platform/runtime.h"
 #include "search/find.h"
 #include "toolkit/keys.h"
-#include "viewer/entry.h"
-#include "viewer/view_state.h"
-#include "viewer/viewer.h"
+#include "shell/entry.h"
+#include "view/view_state.h"
+#include "shell/viewer.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
-#include "viewer/page.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "view/page.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 /*
  * The launcher menu. It keeps no state between calls: the candidates are

@@ -14,8 +14,8 @@
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 /*
  * The program run. It owns ExecResult and the swap file's name, both kept

@@ -5,8 +5,8 @@
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 /*
  * The information screen. It keeps no state: the panel is one window of

@@ -10,7 +10,7 @@
 #include "search/dialogs.h"
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
-#include "viewer/status.h"
+#include "view/status.h"
 
 // The print set-up owns the chosen family and its profile, the page length
 // and the line-drawing option. It checks the printer once, asks its

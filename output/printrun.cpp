@@ -6,14 +6,15 @@
 #include "image/book.h"
 #include "output/print_setup.h"
 #include "platform/dos_files.h"
+#include "platform/printer_device.h"
 #include "platform/printer_port.h"
 #include "search/dialogs.h"
 #include "search/find.h"
 #include "toolkit/keys.h"
 #include "toolkit/screen.h"
 #include "toolkit/strings.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 // The print run owns the state of one run (page number, text lines on the
 // page, the pause option) and continue_answer, which outlives it. The set-up

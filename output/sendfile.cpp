@@ -12,10 +12,10 @@
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
 #include "toolkit/strings.h"
-#include "viewer/colours.h"
-#include "viewer/page.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/page.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 // Send to file owns the file name of the last prompt and the failure flag of
 // the last checked file operation. The output file is the run-time's text

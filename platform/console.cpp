@@ -151,7 +151,14 @@ void show_screen_paced() {
 
 }  // namespace
 
+// What Ctrl+Break leaves on the screen before the program ends.
+static void echo_break() {
+    console_write("^C");
+    console_newline();
+}
+
 void console_start() {
+    runtime_set_break_echo(echo_break);
     host().open();
     uint8_t mode = video_mode();
     if (mode > 3 && mode != 7) video_set_mode(3);

@@ -5,6 +5,7 @@
 #include "platform/dos_memory.h"
 #include "platform/drives.h"
 #include "platform/ems.h"
+#include "platform/printer_device.h"
 #include "platform/printer_port.h"
 #include "platform/text_file.h"
 
@@ -13,6 +14,7 @@
 // file give their handles back before the handle table is cleared.
 
 void dos_start() {
+    printer_close();
     printer_reset();
     text_file_start();
     dos_files_start();

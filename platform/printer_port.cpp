@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "platform/dos_exec.h"
-#include "platform/dos_files.h"
 #include "platform/host_write.h"
 
 extern char** environ;
@@ -46,7 +45,6 @@ enum class Destination : uint8_t { none, parallel_port, usb, device, file, comma
 constexpr int kDefaultWriteWaitMs = 2000;
 constexpr int kCloseWaitMs = 5000;
 constexpr int kKillWaitMs = 500;
-constexpr uint16_t kNoHandle = 0xFFFF;
 constexpr unsigned kParallelPortMajor = 6;  // the lp driver
 constexpr unsigned kUsbPrinterMajor = 180;  // usblp
 constexpr int kErrorLinesKept = 3;          // of a command's error output
@@ -76,7 +74,6 @@ struct PrinterState {
     bool lost = false;      // bytes of the print in progress were lost
     int end_status = 0;     // wait status of the command that ended
     bool end_known = false;
-    uint16_t handle = kNoHandle;
     int write_wait_ms = kDefaultWriteWaitMs;
     int forced_status = -1;  // set by tests
     std::vector<std::string> troubles;
@@ -401,7 +398,7 @@ bool write_all(const uint8_t* bytes, std::size_t count) {
 // The end of the program: the print in progress ends, then the reasons
 // for any trouble go to the error stream, after the terminal is given back.
 void close_at_exit() {
-    printer_close();
+    printer_port_close();
     for (const std::string& t : printer.troubles) std::fprintf(stderr, "Printer: %s\n", t.c_str());
     std::fflush(stderr);
 }
@@ -409,17 +406,15 @@ void close_at_exit() {
 }  // namespace
 
 void printer_reset() {
-    printer_close();
+    printer_port_close();
     bool exit_hook = printer.exit_hook;
     printer = PrinterState{};
     printer.exit_hook = exit_hook;
 }
 
-void printer_open() {
-    printer_close();
+void printer_port_open() {
+    printer_port_close();
     choose_destination();
-    DosHandle handle = kNoHandle;
-    if (dos_open("LPT1", kOpenWrite, handle) == kDosOk) printer.handle = handle;
     if (!printer.exit_hook) {
         printer.exit_hook = true;
         std::atexit(close_at_exit);
@@ -430,10 +425,8 @@ void printer_end_job() {
     if (printer.kind == Destination::command && printer.job_open) end_command();
 }
 
-void printer_close() {
+void printer_port_close() {
     printer_end_job();
-    if (printer.handle != kNoHandle) dos_close(printer.handle);
-    printer.handle = kNoHandle;
     if (printer.fd >= 0) close(printer.fd);
     printer.fd = -1;
     printer.pid = -1;
@@ -449,7 +442,6 @@ void printer_close() {
 
 std::vector<std::string> printer_troubles() { return printer.troubles; }
 
-uint16_t printer_handle() { return printer.handle; }
 
 bool printer_device_write(const void* data, std::size_t count) {
     switch (printer.kind) {

@@ -37,22 +37,20 @@ constexpr uint8_t kPrinterBusy = 0x10;      // selected but busy
 // Machine start-up: closes any destination, default wait, nothing open.
 void printer_reset();
 
-// Opens the device "LPT1" for writing in raw mode, as the program does once
-// at start-up, choosing the destination described above.
-void printer_open();
+// Chooses the destination described above, as the program does once at
+// start-up when it opens the device "LPT1" (see printer_device.h).
+void printer_port_open();
 // Ends the print in progress: a command gets the end of its input and is
 // waited for (five seconds at most, then stopped), and the next byte starts
 // it afresh; a device or file stays open.
 void printer_end_job();
 // Closes the destination, ending the print in progress. Runs at process
 // end as well, and then writes the reasons kept; safe to call twice.
-void printer_close();
+void printer_port_close();
 // The reasons for printer trouble kept so far, oldest first: an open error,
 // a command not found, or what a command wrote on its error output and how
 // it ended. printer_reset forgets them.
 std::vector<std::string> printer_troubles();
-// The DOS handle of "LPT1" opened by printer_open.
-uint16_t printer_handle();
 
 // Writes bytes to the destination, in order, unbuffered. False when they
 // were lost (no destination, the device off line, the command gone or not

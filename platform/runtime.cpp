@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/console.h"
 #include "platform/dos_exec.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
@@ -31,6 +30,7 @@ volatile std::sig_atomic_t termination_signal = 0;
 
 std::vector<std::string> params;
 ProcessEnd process_end = nullptr;
+BreakEcho break_echo = nullptr;
 bool ending = false;
 
 // Signals whose default action ends the program, besides SIGINT; the
@@ -173,8 +173,7 @@ void runtime_check_break() {
     if (break_signal != 0) {
         break_signal = 0;
         keyboard_flush();
-        console_write("^C");
-        console_newline();
+        if (break_echo != nullptr) break_echo();
         runtime_halt(255);
     }
 }
@@ -200,3 +199,5 @@ std::string param_str(int i) {
 }
 
 void runtime_set_process_end(ProcessEnd end) { process_end = end; }
+
+void runtime_set_break_echo(BreakEcho echo) { break_echo = echo; }

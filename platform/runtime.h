@@ -48,8 +48,14 @@ void runtime_set_crash_rescue(CrashRescue rescue);
 
 // Called by the console at every key test, key read and write: ends the
 // program through the exit path if a break or termination signal arrived.
-// `echo` writes "^C" and a line break at the cursor first, as Ctrl+Break does.
+// A break first calls the break echo, which writes "^C" and a line break at
+// the cursor, as Ctrl+Break does.
 void runtime_check_break();
+
+// The break echo, filled by the console when it starts (it sits above the
+// run-time); nullptr for none.
+using BreakEcho = void (*)();
+void runtime_set_break_echo(BreakEcho echo);
 
 // Marks a break as pending (the terminal back-end's Ctrl+C key, tests).
 void runtime_raise_break();

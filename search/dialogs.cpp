@@ -6,9 +6,9 @@
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
-#include "viewer/colours.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 // The dialogs own prompt_exit_key and nothing else: every dialog writes
 // over row R and ends with draw_status_lines, which brings the key help

@@ -10,10 +10,10 @@
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
 #include "toolkit/strings.h"
-#include "viewer/colours.h"
-#include "viewer/page.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/page.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 /*
  * Find and repeat. This module owns the search text and its capitals, the

@@ -9,12 +9,12 @@ set(floors
   "terminal:platform/liboctavo_terminal.a:platform"
   "image:image/liboctavo_image.a:platform"
   "toolkit:toolkit/liboctavo_toolkit.a:platform"
-  "view:viewer/liboctavo_view.a:platform,image,toolkit"
+  "view:view/liboctavo_view.a:platform,image,toolkit"
   "search:search/liboctavo_search.a:platform,image,toolkit,view"
   "navigation:navigation/liboctavo_navigation.a:platform,image,toolkit,view,search"
   "output:output/liboctavo_output.a:platform,image,toolkit,view,search"
   "launcher:launcher/liboctavo_launcher.a:platform,image,toolkit,view"
-  "shell:viewer/liboctavo_shell.a:platform,image,toolkit,view,search,navigation,output,launcher"
+  "shell:shell/liboctavo_shell.a:platform,image,toolkit,view,search,navigation,output,launcher"
   "binder:binder/liboctavo_binder_lib.a:platform,image")
 
 # Where each project symbol is defined (the first floor that defines it; an

@@ -20,7 +20,7 @@
 #include "platform/headless.h"
 #include "platform/keyboard.h"
 #include "tests/support/keys.h"
-#include "viewer/entry.h"
+#include "shell/entry.h"
 
 namespace {
 

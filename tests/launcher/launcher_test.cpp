@@ -10,10 +10,10 @@
 
 #include "tests/launcher/launch_fixture.h"
 #include "tests/support/keys.h"
-#include "viewer/colours.h"
-#include "viewer/page.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/page.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 namespace {
 

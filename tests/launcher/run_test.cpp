@@ -13,7 +13,7 @@
 #include "tests/launcher/launch_fixture.h"
 #include "tests/support/keys.h"
 #include "toolkit/keys.h"
-#include "viewer/view_state.h"
+#include "view/view_state.h"
 
 namespace {
 

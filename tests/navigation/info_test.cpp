@@ -15,8 +15,8 @@
 #include "tests/support/machine.h"
 #include "tests/support/screen_snapshot.h"
 #include "toolkit/region.h"
-#include "viewer/colours.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/view_state.h"
 
 namespace {
 

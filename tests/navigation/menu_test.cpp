@@ -14,8 +14,8 @@
 #include "tests/support/keys.h"
 #include "tests/support/machine.h"
 #include "toolkit/keys.h"
-#include "viewer/page.h"
-#include "viewer/view_state.h"
+#include "view/page.h"
+#include "view/view_state.h"
 
 // The section menu: its geometry, the moves of the highlight bar, its
 // colours, and the menu opened as the key loop opens it: choose, cancel

@@ -14,6 +14,7 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/printer_device.h"
 #include "platform/printer_port.h"
 #include "search/dialogs.h"
 #include "search/find.h"
@@ -21,8 +22,8 @@
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"
 #include "tests/support/machine.h"
-#include "viewer/colours.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/view_state.h"
 
 namespace {
 

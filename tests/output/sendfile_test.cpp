@@ -27,7 +27,7 @@
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"
 #include "tests/support/machine.h"
-#include "viewer/view_state.h"
+#include "view/view_state.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The printer port: bytes reach a file or a command unchanged and in order,
 // the BIOS status tells ready from not ready, and a command that ends early
 // or stops reading loses bytes without hanging the program.
+#include "platform/printer_device.h"
 #include "platform/printer_port.h"
 
 #include <sys/stat.h>

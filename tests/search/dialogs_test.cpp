@@ -19,8 +19,8 @@
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
-#include "viewer/colours.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/view_state.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/headless.h"
-#include "viewer/colours.h"
+#include "view/colours.h"
 
 // Columns of `row` in find_attr.
 inline std::vector<int> painted(int row) {

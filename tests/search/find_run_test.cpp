@@ -12,7 +12,7 @@
 #include "tests/support/book_builder.h"
 #include "tests/support/keys.h"
 #include "tests/support/session.h"
-#include "viewer/view_state.h"
+#include "view/view_state.h"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"
 #include "toolkit/keys.h"
-#include "viewer/colours.h"
-#include "viewer/page.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/page.h"
+#include "view/view_state.h"
 
 namespace {
 

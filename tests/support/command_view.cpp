@@ -5,9 +5,9 @@
 #include "tests/support/book_builder.h"
 #include "tests/support/machine.h"
 #include "toolkit/toolkit.h"
-#include "viewer/page.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "view/page.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 /*
  * The start-up of the viewer as far as the first page, without the section

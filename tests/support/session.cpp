@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "platform/runtime.h"
-#include "viewer/entry.h"
+#include "shell/entry.h"
 
 namespace {
 std::unique_ptr<BookImage> current_book;

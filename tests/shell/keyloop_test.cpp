@@ -2,7 +2,7 @@
 // tables, the folding of extended codes, Enter-repeat arming, colour
 // cycling, the quit prompt, and keys typed ahead faster than the screen is
 // drawn.
-#include "viewer/keyloop.h"
+#include "shell/keyloop.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,12 @@
 #include "platform/video.h"
 #include "search/find.h"
 #include "tests/support/keys.h"
-#include "tests/viewer/viewer_fixture.h"
+#include "tests/support/viewer_fixture.h"
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
-#include "viewer/colours.h"
-#include "viewer/page.h"
-#include "viewer/status.h"
+#include "view/colours.h"
+#include "view/page.h"
+#include "view/status.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Colour schemes and the colour number on the command line.
-#include "viewer/colours.h"
+#include "view/colours.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "platform/palette.h"
 #include "platform/ports.h"
 #include "platform/video.h"
-#include "tests/viewer/viewer_fixture.h"
+#include "tests/support/viewer_fixture.h"
 #include "toolkit/region.h"
 
 namespace {

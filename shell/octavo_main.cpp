@@ -9,8 +9,8 @@
 #include "platform/host.h"
 #include "platform/runtime.h"
 #include "platform/terminal.h"
-#include "viewer/entry.h"
-#include "viewer/usage.h"
+#include "shell/entry.h"
+#include "shell/usage.h"
 
 int main(int argc, char** argv) {
     runtime_set_args(argc, argv);

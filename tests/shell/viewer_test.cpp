@@ -9,11 +9,11 @@
 #include "platform/video.h"
 #include "search/find.h"
 #include "tests/support/keys.h"
-#include "tests/viewer/viewer_fixture.h"
+#include "tests/support/viewer_fixture.h"
 #include "toolkit/region.h"
-#include "viewer/colours.h"
-#include "viewer/page.h"
-#include "viewer/status.h"
+#include "view/colours.h"
+#include "view/page.h"
+#include "view/status.h"
 
 namespace {
 

@@ -1,13 +1,16 @@
-#include "viewer/view_state.h"
+#include "view/view_state.h"
+
+#include <string>
 
 #include "platform/console.h"
+#include "platform/runtime.h"
 #include "platform/video.h"
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
-#include "viewer/colours.h"
-#include "viewer/page.h"
-#include "viewer/status.h"
+#include "view/colours.h"
+#include "view/page.h"
+#include "view/status.h"
 
 // The view state: the line on top, the sideways shift, the screen's rows
 // and adapter kind, the margin text, the common width of the section titles
@@ -29,6 +32,16 @@ uint8_t last_key = 0;
 static constexpr uint8_t kTextModeColour80 = 3;
 static constexpr uint8_t kLastTextMode = 7;
 
+// The screen is given back first so that the message lands on a usable
+// terminal: blinking on, cursor shown, cleared in the prompt's colours.
+[[noreturn]] static void refuse_colour_number() {
+    viewer_shutdown();
+    console_newline();
+    console_write("Valid colours 0.." + std::to_string(kLastColourScheme));
+    console_newline();
+    runtime_halt(0);
+}
+
 void viewer_init() {
     set_size_follower(follow_screen_size);
     line_count = 0;
@@ -47,7 +60,7 @@ void viewer_prepare() {
     saved_attr = console_attr;
     setup_screen();
     select_area(1);
-    init_colours();
+    if (!init_colours()) refuse_colour_number();
     saved_attr = console_attr;
 
     line_count = book->header.line_count;

@@ -1,4 +1,4 @@
-#include "viewer/entry.h"
+#include "shell/entry.h"
 
 #include "image/check.h"
 #include "launcher/run.h"
@@ -8,12 +8,13 @@
 #include "output/printrun.h"
 #include "output/sendfile.h"
 #include "platform/console.h"
+#include "platform/printer_device.h"
 #include "platform/printer_port.h"
 #include "platform/runtime.h"
 #include "search/find.h"
 #include "toolkit/toolkit.h"
-#include "viewer/view_state.h"
-#include "viewer/viewer.h"
+#include "view/view_state.h"
+#include "shell/viewer.h"
 
 // The program entry: the run-time starts, the book is checked, the console
 // starts, the modules start in their fixed order, then the viewer runs and the program ends with

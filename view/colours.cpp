@@ -1,12 +1,10 @@
-#include "viewer/colours.h"
+#include "view/colours.h"
 
 #include <string>
 
 #include "image/book.h"
-#include "platform/console.h"
 #include "platform/runtime.h"
 #include "toolkit/screen.h"
-#include "viewer/view_state.h"
 
 // The viewer's attribute variables and the colour scheme table. A colour
 // display takes its scheme from the book header, a monochrome one scheme 0;
@@ -54,7 +52,6 @@ static constexpr uint8_t kDialogOnBlue = 0x1F;
 static constexpr std::size_t kParamDigits = 6;
 
 static bool read_scheme_number(const std::string& param, ColourScheme& scheme);
-[[noreturn]] static void refuse_colour_number();
 
 void apply_colour_scheme(ColourScheme scheme) {
     const SchemeAttrs& s = kSchemes[scheme > kLastColourScheme ? kLastColourScheme : scheme];
@@ -68,14 +65,13 @@ void set_dialog_attr() {
     dialog_attr = (scheme == 4 || scheme == 7) ? kDialogOnBlack : kDialogOnBlue;
 }
 
-void init_colours() {
+bool init_colours() {
     apply_colour_scheme(is_colour_display() ? book->header.colour_scheme : 0);
-    if (param_count() != 1) return;
+    if (param_count() != 1) return true;
     ColourScheme scheme = 0;
-    if (read_scheme_number(param_str(1).substr(0, kParamDigits), scheme))
-        apply_colour_scheme(scheme);
-    else
-        refuse_colour_number();
+    if (!read_scheme_number(param_str(1).substr(0, kParamDigits), scheme)) return false;
+    apply_colour_scheme(scheme);
+    return true;
 }
 
 // A whole number in decimal: an optional sign, then digits only. Values
@@ -96,12 +92,3 @@ static bool read_scheme_number(const std::string& param, ColourScheme& scheme) {
     return true;
 }
 
-// The screen is given back first so that the message lands on a usable
-// terminal: blinking on, cursor shown, cleared in the prompt's colours.
-static void refuse_colour_number() {
-    viewer_shutdown();
-    console_newline();
-    console_write("Valid colours 0.." + std::to_string(kLastColourScheme));
-    console_newline();
-    runtime_halt(0);
-}

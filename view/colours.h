@@ -22,5 +22,6 @@ void apply_colour_scheme(ColourScheme scheme);
 // dialog_attr for a colour display, from the book's colour_scheme.
 void set_dialog_attr();
 // The start-up colours: the book's scheme (0 on monochrome) or the number
-// on the command line; a wrong number ends the program with a message.
-void init_colours();
+// on the command line. False, with the book's colours set, when the number
+// is not one of 0..18: the caller refuses it.
+bool init_colours();

@@ -1,4 +1,4 @@
-#include "viewer/keyloop.h"
+#include "shell/keyloop.h"
 
 #include <cstdint>
 #include <iterator>
@@ -15,10 +15,10 @@
 #include "toolkit/keys.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
-#include "viewer/colours.h"
-#include "viewer/page.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/page.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 // The key loop owns no state beyond last_key (a view-state variable); it
 // reads and clears the repeat flags of the find module. Keys are

@@ -1,6 +1,6 @@
 // A book's answers to --help and --version, and the command lines that
 // are the colour number's instead.
-#include "viewer/usage.h"
+#include "shell/usage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The title and key-help lines: their exact texts, the position and
 // percentage figures, the current section title, and the two writers the
 // dialogs use.
-#include "viewer/status.h"
+#include "view/status.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/console.h"
-#include "tests/viewer/viewer_fixture.h"
+#include "tests/support/viewer_fixture.h"
 #include "toolkit/region.h"
-#include "viewer/colours.h"
+#include "view/colours.h"
 
 namespace {
 

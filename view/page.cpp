@@ -1,12 +1,12 @@
-#include "viewer/page.h"
+#include "view/page.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "platform/console.h"
 #include "toolkit/screen.h"
-#include "viewer/colours.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/view_state.h"
 
 // Page display. A stored line is drawn in one pass over its bytes, straight
 // from the book's area (not through fetch_line): fragments and tabs are

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/viewer/viewer_fixture.h"
-#include "viewer/page.h"
+#include "tests/support/viewer_fixture.h"
+#include "view/page.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "viewer/status.h"
+#include "view/status.h"
 
 #include <cstdio>
 
@@ -6,8 +6,8 @@
 #include "platform/console.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
-#include "viewer/colours.h"
-#include "viewer/view_state.h"
+#include "view/colours.h"
+#include "view/view_state.h"
 
 // The title line and the key-help line, both in status_attr and both drawn
 // from the view state alone, so any command that wrote over row 1 or row R

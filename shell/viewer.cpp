@@ -1,11 +1,11 @@
-#include "viewer/viewer.h"
+#include "shell/viewer.h"
 
 #include "image/book.h"
 #include "navigation/menu.h"
-#include "viewer/keyloop.h"
-#include "viewer/page.h"
-#include "viewer/status.h"
-#include "viewer/view_state.h"
+#include "shell/keyloop.h"
+#include "view/page.h"
+#include "view/status.h"
+#include "view/view_state.h"
 
 // The viewer's run: the first screen is the section menu for a book of
 // several sections, otherwise the title line, the first page and the

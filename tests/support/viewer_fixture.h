@@ -15,9 +15,9 @@
 #include "tests/support/session.h"
 #include "toolkit/region.h"
 #include "toolkit/screen.h"
-#include "viewer/entry.h"
-#include "viewer/view_state.h"
-#include "viewer/viewer.h"
+#include "shell/entry.h"
+#include "view/view_state.h"
+#include "shell/viewer.h"
 
 // What start_viewer returns when start-up finished without ending the program.
 constexpr int kStartedUp = -100;

@@ -1,9 +1,9 @@
-#include "viewer/usage.h"
+#include "shell/usage.h"
 
 #include "image/book.h"
 #include "platform/cp437.h"
 #include "platform/runtime.h"
-#include "viewer/colours.h"
+#include "view/colours.h"
 
 // The book's --help and --version: the title from the book header, the
 // colour numbers from the scheme table's bounds, and the keys, of which T

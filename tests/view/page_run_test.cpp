@@ -1,7 +1,7 @@
 // The page display against the emulated screen: the first page, the edge
 // markers, tabs, highlights, hidden prefixes, the sideways shift, rows past
 // the last line, the one-line scroll and the padded section titles.
-#include "viewer/page.h"
+#include "view/page.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 
 #include "platform/console.h"
-#include "tests/viewer/viewer_fixture.h"
-#include "viewer/colours.h"
+#include "tests/support/viewer_fixture.h"
+#include "view/colours.h"
 
 namespace {
 
