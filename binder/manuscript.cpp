@@ -362,6 +362,10 @@ static void read_section(Reader& r, const Directive& d, std::string_view arg, st
     }
     std::string title;
     if (!room_for(r, d, m.sections.size()) || !directive_text(r, d, arg, column, title)) return;
+    // It binds, as a blank row of the section menu that still leads there;
+    // the author is told, since a blank row names nothing to the reader.
+    if (title.find_first_not_of(' ') == std::string::npos)
+        warn(r, 1, "section has no title; its row in the section menu is blank");
     m.sections.push_back({title, 0});
     r.section_pending = true;
     r.pending_section_line = r.line_number;

@@ -185,6 +185,21 @@ TEST(Manuscript, HighlightOpenAtLineEndIsAWarning) {
     EXPECT_EQ(m.lines.size(), 3u);  // the lines are kept
 }
 
+// A section with no title binds with an empty one (never the directive's
+// own name), and the author is told where.
+TEST(Manuscript, UntitledSectionIsAWarningAtItsLine) {
+    for (const char* text : {"x\n@section\ny\n", "x\n@section   \ny\n"}) {
+        Manuscript m;
+        std::vector<std::string> messages;
+        EXPECT_TRUE(parse_manuscript(text, "f", m, messages)) << text;
+        ASSERT_EQ(messages.size(), 1u) << text;
+        EXPECT_EQ(messages[0], "f:2:1: warning: section has no title; its row in the section menu is blank");
+        ASSERT_EQ(m.sections.size(), 1u);
+        EXPECT_EQ(m.sections[0].title.find_first_not_of(' '), std::string::npos) << m.sections[0].title;
+        EXPECT_EQ(m.sections[0].first_line, 2);
+    }
+}
+
 TEST(Manuscript, MessagesAreCappedOnHugeBrokenInput) {
     std::string text;
     for (int i = 0; i < 5000; ++i) text += "\x01{?}\n";
