@@ -93,6 +93,9 @@ void image_init();
 // Makes `image` the book in use and area 1 current.
 void image_use(BookImage* image);
 
+// True while the book in use is the one linked into the program.
+bool image_is_linked();
+
 // Makes the area holding `line` current and returns `line` unchanged.
 LineNumber select_area(LineNumber line);
 

@@ -1,6 +1,8 @@
 #include "image/check.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 
 /*
@@ -9,59 +11,24 @@
  * the readers of the image rely on: every count within its table, every
  * string within its field, every fragment of 1 to 6 characters, and every
  * line starting inside the area that select_area gives it with a carriage
- * return after it in that area, so that a walk over a line's bytes stops
- * inside the image. Lines are walked at most as far as 256 characters of
- * expansion, so even an image whose offsets all point at one place is
- * checked quickly.
+ * return after it in that area, at most 255 stored characters on (after a
+ * plain line's marker), so that a walk over a line's bytes stops inside the
+ * image. Lines are not expanded: every reader cuts an expansion at 255
+ * characters or at the screen's edge. Lines lie back to back, so the next
+ * line's start, with the carriage return before it, bounds a line without
+ * a search; only a line laid out otherwise is searched for its end.
  */
 
 namespace {
 
 constexpr std::size_t kMaxLineWidth = String255::capacity;  // the line buffer's
 constexpr std::size_t kMaxLeftMargin = String80::capacity;  // the margin text's
-constexpr std::size_t kNoLineEnd = kAreaSize;
-
-// For each area, the offset of its last carriage return (kNoLineEnd when it
-// has none): a line starting at or before it ends inside the area.
-using LastLineEnds = std::array<std::size_t, kAreaCount>;
-
-LastLineEnds last_line_ends(const BookImage& image) {
-    LastLineEnds ends{};
-    for (std::size_t a = 0; a < kAreaCount; ++a) {
-        ends[a] = kNoLineEnd;
-        for (std::size_t i = kAreaSize; i-- > 0;) {
-            if (image.areas[a].bytes[i] == kLineEnd) {
-                ends[a] = i;
-                break;
-            }
-        }
-    }
-    return ends;
-}
 
 // The area that holds `line`, by the rule of select_area.
 std::size_t area_of(const BookHeader& h, uint32_t line) {
     for (std::size_t k = 0; k < kAreaCount - 1; ++k)
         if (line <= h.area_last_line[k]) return k;
     return kAreaCount - 1;
-}
-
-// The expanded width of the stored line at `p` (raw: attribute switches
-// count), walked no further than one character past the limit.
-std::size_t line_width(const BookImage& image, const uint8_t* p) {
-    const bool encoded = image.header.encoded != 0;
-    const bool plain = encoded && *p == kPlainMarker;
-    if (plain) ++p;
-    std::size_t width = 0;
-    for (; *p != kLineEnd && width <= kMaxLineWidth; ++p) {
-        if (*p == kTab)
-            width += kTabWidth;
-        else if (encoded && !plain && *p >= kFirstFragmentCode && *p <= kLastFragmentCode)
-            width += image.fragments[*p - kFirstFragmentCode].length;
-        else
-            ++width;
-    }
-    return width;
 }
 
 template <std::size_t N>
@@ -116,26 +83,45 @@ ImageCheck check_fragments(const BookImage& image) {
     return fault(ImageFault::none);
 }
 
-ImageCheck check_lines(const BookImage& image) {
+// Where the stored line at `offset` of area `area` ends, searched no
+// further than `reach` bytes; `next` is the next line's start when it lies
+// in the same area (kAreaSize otherwise).
+const uint8_t* line_end(const TextBlock& area, std::size_t offset, std::size_t next, std::size_t reach) {
+    // Another line end before the next start only makes the line shorter.
+    if (next > offset && next - offset <= reach && area.bytes[next - 1] == kLineEnd) return area.bytes + next - 1;
+    return static_cast<const uint8_t*>(std::memchr(area.bytes + offset, kLineEnd, reach));
+}
+
+ImageCheck check_lines(const BookImage& image, AreaChecked area_checked) {
     const BookHeader& h = image.header;
-    const LastLineEnds ends = last_line_ends(image);
+    const bool encoded = h.encoded != 0;
+    std::size_t area = area_of(h, 1);
     for (uint32_t line = 1; line <= h.line_count; ++line) {
-        std::size_t area = area_of(h, line);
-        std::size_t offset = h.line_offsets[line - 1];
+        const std::size_t next_area = line < h.line_count ? area_of(h, line + 1) : kAreaCount;
+        const std::size_t offset = h.line_offsets[line - 1];
         if (offset >= kAreaSize) return fault(ImageFault::line_offset, line);
-        if (ends[area] == kNoLineEnd || offset > ends[area]) return fault(ImageFault::line_end, line);
-        if (line_width(image, image.areas[area].bytes + offset) > kMaxLineWidth)
-            return fault(ImageFault::line_too_long, line);
+        const TextBlock& block = image.areas[area];
+        const bool plain = encoded && block.bytes[offset] == kPlainMarker;
+        // The line end may lie at most 255 characters (and the marker) on.
+        const std::size_t longest = kMaxLineWidth + (plain ? 1 : 0);
+        const std::size_t reach = std::min(longest + 1, kAreaSize - offset);
+        const std::size_t next = next_area == area ? h.line_offsets[line] : std::size_t{kAreaSize};
+        if (line_end(block, offset, next, reach) == nullptr) {
+            const bool ends_later = std::memchr(block.bytes + offset, kLineEnd, kAreaSize - offset) != nullptr;
+            return fault(ends_later ? ImageFault::line_too_long : ImageFault::line_end, line);
+        }
+        if (next_area != area && area_checked != nullptr) area_checked(block);
+        area = next_area;
     }
     return fault(ImageFault::none);
 }
 
 }  // namespace
 
-ImageCheck check_image(const BookImage& image) {
+ImageCheck check_image(const BookImage& image, AreaChecked area_checked) {
     ImageCheck check = check_header(image.header);
     if (check.fault == ImageFault::none) check = check_fragments(image);
-    if (check.fault == ImageFault::none) check = check_lines(image);
+    if (check.fault == ImageFault::none) check = check_lines(image, area_checked);
     return check;
 }
 
@@ -179,7 +165,7 @@ std::string image_fault_message(const ImageCheck& check) {
             what = "line " + where + " has no line end inside its area";
             break;
         case ImageFault::line_too_long:
-            what = "line " + where + " expands to more than 255 characters";
+            what = "line " + where + " holds more than 255 characters";
             break;
     }
     return "The book in this program is damaged (" + what + ") and cannot be shown.";

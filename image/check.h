@@ -22,7 +22,7 @@ enum class ImageFault : uint8_t {
     fragment_length,  // an encoded book's fragment of 0 or more than 6 characters
     line_offset,      // a line that starts outside its area
     line_end,         // a line with no carriage return after it in its area
-    line_too_long,    // a line that expands to more than 255 characters
+    line_too_long,    // a line of more than 255 stored characters
 };
 
 struct ImageCheck {
@@ -32,9 +32,14 @@ struct ImageCheck {
     uint32_t where = 0;
 };
 
+// Called when the check has read the last line of an area, before it reads
+// on in another (an area may be read again when a damaged header sends a
+// later line back to it).
+using AreaChecked = void (*)(const TextBlock& area);
+
 // Checks the header's counts and lengths, the section starts, the fragment
 // table and where every line lies; the first fault, or none.
-ImageCheck check_image(const BookImage& image);
+ImageCheck check_image(const BookImage& image, AreaChecked area_checked = nullptr);
 
 // One sentence for the reader, naming the fault and where it lies.
 std::string image_fault_message(const ImageCheck& check);

@@ -23,6 +23,8 @@ void image_use(BookImage* image) {
     line_buffer.clear();
 }
 
+bool image_is_linked() { return book == &linked_book; }
+
 // Makes the area holding `line` current and returns `line` unchanged.
 LineNumber select_area(LineNumber line) {
     current_area = book->areas[area_index(book->header, line)].bytes;

@@ -37,6 +37,7 @@ struct NamedKey {
 
 struct KeysState {
     std::unordered_map<int, NamedKey> named;  // curses key code -> key words
+    bool taught = false;                      // curses knows the key sequences
     bool stop = false;                        // Ctrl+Z came
 };
 
@@ -113,10 +114,11 @@ bool drain() {
     return got;
 }
 
-}  // namespace
-
-void terminal_keys_start() {
-    keys = KeysState{};
+// Names the keys of the terminal's description and teaches curses the
+// sequences that the description lacks. Done at the first wait for a key,
+// after the first screen is out, since nothing is read before it.
+void teach_keys() {
+    keys.taught = true;
     for (const KeyBinding& binding : keymap_bindings()) {
         const char* sequence = tigetstr(binding.capability.c_str());
         if (sequence == nullptr || sequence == reinterpret_cast<char*>(-1) || *sequence == '\0') continue;
@@ -134,6 +136,10 @@ void terminal_keys_start() {
     }
 }
 
+}  // namespace
+
+void terminal_keys_start() { keys = KeysState{}; }
+
 bool terminal_keys_take_stop() {
     bool stop = keys.stop;
     keys.stop = false;
@@ -141,6 +147,7 @@ bool terminal_keys_take_stop() {
 }
 
 void terminal_keys_pump(int timeout_ms) {
+    if (!keys.taught) teach_keys();
     if (drain() || keys.stop || timeout_ms == 0 || runtime_break_pending() || keyboard_full()) return;
     pollfd terminal_input{STDIN_FILENO, POLLIN, 0};
     int ready = poll(&terminal_input, 1, timeout_ms);  // a signal ends the wait early (EINTR)

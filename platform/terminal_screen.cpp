@@ -49,6 +49,7 @@ struct ScreenState {
     uint32_t generation = 0;     // video generation last sent
     int cursor_visibility = -1;  // last curs_set value
     bool over_program = false;   // a child's output is on the terminal's own screen
+    bool pair_made[256] = {};    // the colour pairs told to curses so far
 };
 
 ScreenState display;
@@ -136,12 +137,17 @@ void choose_colours() {
     display.side = display.depth == ColourDepth::colours8 ? 8 : 16;
     redefine_palette();
     assume_default_colors(colour_of(7), colour_of(0));
-    for (int back = 0; back < display.side; ++back) {
-        for (int fore = 0; fore < display.side; ++fore) {
-            int pair = pair_number(fore, back);
-            if (pair != 0) init_pair(static_cast<short>(pair), colour_of(fore), colour_of(back));
-        }
+}
+
+// The pair of `fore` on `back`, told to curses the first time a cell uses
+// it: a screen uses a handful of the 256, and the first screen comes sooner.
+short colour_pair(int fore, int back) {
+    int pair = pair_number(fore, back);
+    if (pair != 0 && !display.pair_made[pair]) {
+        init_pair(static_cast<short>(pair), colour_of(fore), colour_of(back));
+        display.pair_made[pair] = true;
     }
+    return static_cast<short>(pair);
 }
 
 void draw_cell(int row0, int col0, uint8_t ch, uint8_t attr, bool blinking, bool mono_adapter) {
@@ -151,7 +157,7 @@ void draw_cell(int row0, int col0, uint8_t ch, uint8_t attr, bool blinking, bool
     if (look.blink) attrs |= A_BLINK;
     if (look.underline) attrs |= A_UNDERLINE;
     if (look.reverse) attrs |= A_REVERSE;
-    short pair = display.depth == ColourDepth::mono ? 0 : static_cast<short>(pair_number(look.fore, look.back));
+    short pair = display.depth == ColourDepth::mono ? 0 : colour_pair(look.fore, look.back);
     wchar_t text[2] = {display.glyphs[ch], L'\0'};
     if (look.hidden && display.depth == ColourDepth::mono) text[0] = L' ';
     cchar_t cell;

@@ -8,6 +8,7 @@
 #include "output/printrun.h"
 #include "output/sendfile.h"
 #include "platform/console.h"
+#include "platform/pages.h"
 #include "platform/printer_device.h"
 #include "platform/printer_port.h"
 #include "platform/runtime.h"
@@ -39,9 +40,16 @@ void start_modules() {
     swap_use_ems(true);
 }
 
+// The check reads every byte of the book, which the first screen does not
+// need. The book linked into the program is still the file's copy, which
+// nothing has written yet, so each area's pages go back as soon as they are
+// read, and the screens bring in only the pages they show.
+static void give_back_area(const TextBlock& area) { pages_release(area.bytes, sizeof area.bytes); }
+
 void program_entry() {
     runtime_start();
-    if (ImageCheck check = check_image(*book); check.fault != ImageFault::none)
+    if (ImageCheck check = check_image(*book, image_is_linked() ? give_back_area : nullptr);
+        check.fault != ImageFault::none)
         runtime_error(1, image_fault_message(check));
     console_start();
     start_modules();

@@ -107,13 +107,21 @@ TEST(ImageCheck, EachDamageIsFoundWithWhereItLies) {
              b.header.area_last_line[0] = 1;  // line 2 and on in area 2, which is blank
          },
          ImageFault::line_end, 2},
-        {"line of 256 characters",
+        {"last line of 256 characters",
          [](BookImage& b) {
              uint8_t* p = line_start(b, b.header.line_count);
-             std::memset(p, '\t', 32);  // 256 columns of tabs
-             p[32] = 0x0D;
+             std::memset(p, 'w', 256);
+             p[256] = 0x0D;
          },
          ImageFault::line_too_long, 5},
+        {"line of 256 characters, the next one after it",
+         [](BookImage& b) {
+             uint8_t* p = line_start(b, 1);
+             std::memset(p, 'w', 256);
+             p[256] = 0x0D;
+             b.header.line_offsets[1] = static_cast<uint16_t>(b.header.line_offsets[0] + 257);
+         },
+         ImageFault::line_too_long, 1},
     };
     for (const Damage& c : cases) {
         auto image = sound_book();
@@ -139,6 +147,16 @@ TEST(ImageCheck, WhatNoReaderUsesIsNotChecked) {
     auto plain = make_book("@title Plain\n@encode off\n" + std::string(255, 'w') + "\n");
     std::memset(plain->fragments, 0, sizeof plain->fragments);
     EXPECT_EQ(check_image(*plain).fault, ImageFault::none);
+
+    // Lines are not expanded: 32 tabs pass, and a reader cuts them at 255.
+    auto tabs = sound_book();
+    uint8_t* p = line_start(*tabs, tabs->header.line_count);
+    std::memset(p, '\t', 32);
+    p[32] = 0x0D;
+    EXPECT_EQ(check_image(*tabs).fault, ImageFault::none);
+    image_use(tabs.get());
+    EXPECT_EQ(fetch_line(tabs->header.line_count, false).length, 255);
+    image_init();
 }
 
 TEST(ImageCheck, MessageNamesTheBookAndThePlace) {
