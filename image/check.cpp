@@ -24,13 +24,6 @@ namespace {
 constexpr std::size_t kMaxLineWidth = String255::capacity;  // the line buffer's
 constexpr std::size_t kMaxLeftMargin = String80::capacity;  // the margin text's
 
-// The area that holds `line`, by the rule of select_area.
-std::size_t area_of(const BookHeader& h, uint32_t line) {
-    for (std::size_t k = 0; k < kAreaCount - 1; ++k)
-        if (line <= h.area_last_line[k]) return k;
-    return kAreaCount - 1;
-}
-
 template <std::size_t N>
 bool string_fits(const PString<N>& s) {
     return s.length <= N;
@@ -95,9 +88,17 @@ const uint8_t* line_end(const TextBlock& area, std::size_t offset, std::size_t n
 ImageCheck check_lines(const BookImage& image, AreaChecked area_checked) {
     const BookHeader& h = image.header;
     const bool encoded = h.encoded != 0;
-    std::size_t area = area_of(h, 1);
+    constexpr std::size_t kLastArea = kAreaCount - 1;
+    // select_area gives a line the first area whose last line is at or
+    // after it; as the lines rise, that area never falls, whatever the
+    // header says, so it is found by stepping on.
+    auto area_of = [&h](std::size_t from, uint32_t line) {
+        while (from < kLastArea && line > h.area_last_line[from]) ++from;
+        return from;
+    };
+    std::size_t area = area_of(0, 1);
     for (uint32_t line = 1; line <= h.line_count; ++line) {
-        const std::size_t next_area = line < h.line_count ? area_of(h, line + 1) : kAreaCount;
+        const std::size_t next_area = line < h.line_count ? area_of(area, line + 1) : kAreaCount;
         const std::size_t offset = h.line_offsets[line - 1];
         if (offset >= kAreaSize) return fault(ImageFault::line_offset, line);
         const TextBlock& block = image.areas[area];

@@ -33,8 +33,7 @@ struct ImageCheck {
 };
 
 // Called when the check has read the last line of an area, before it reads
-// on in another (an area may be read again when a damaged header sends a
-// later line back to it).
+// on in the next; the areas come in their order, each once at most.
 using AreaChecked = void (*)(const TextBlock& area);
 
 // Checks the header's counts and lengths, the section starts, the fragment

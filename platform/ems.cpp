@@ -51,6 +51,10 @@ EmsState fresh_state(const EmsConfig& config) {
 
 EmsState ems = fresh_state(EmsConfig{});
 alignas(16) uint8_t frame[kEmsPhysicalPages * kEmsPageBytes];
+// Whether the frame may hold anything but the zeros it starts with: a reset
+// that finds it untouched leaves its memory unwritten, and so not taken
+// from the host.
+bool frame_touched = false;
 
 uint16_t free_page_count() {
     uint16_t n = 0;
@@ -64,7 +68,10 @@ EmsHandle* find_handle(uint16_t handle) {
     return &ems.handles[handle];
 }
 
-uint8_t* slot_memory(uint8_t physical) { return frame + physical * kEmsPageBytes; }
+uint8_t* slot_memory(uint8_t physical) {
+    frame_touched = true;
+    return frame + physical * kEmsPageBytes;
+}
 uint8_t* store_memory(uint16_t page) { return ems.store.data() + static_cast<std::size_t>(page) * kEmsPageBytes; }
 
 // Moves a physical slot's bytes back to its page and empties the slot.
@@ -82,7 +89,8 @@ void map_slot(uint8_t physical, uint16_t store_page) {
 
 void reset(const EmsConfig& config) {
     ems = fresh_state(config);
-    std::memset(frame, 0, sizeof frame);
+    if (frame_touched) std::memset(frame, 0, sizeof frame);
+    frame_touched = false;
 }
 
 }  // namespace
@@ -196,7 +204,11 @@ uint8_t ems_restore_page_map(uint16_t handle) {
     return kEmsOk;
 }
 
-uint8_t* ems_page_frame_memory() { return ems.config.present ? frame : nullptr; }
+uint8_t* ems_page_frame_memory() {
+    if (!ems.config.present) return nullptr;
+    frame_touched = true;
+    return frame;
+}
 
 void ems_int67(CpuRegs& regs) {
     uint8_t status = kEmsUnknownFunction;

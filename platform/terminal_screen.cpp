@@ -150,7 +150,8 @@ short colour_pair(int fore, int back) {
     return static_cast<short>(pair);
 }
 
-void draw_cell(int row0, int col0, uint8_t ch, uint8_t attr, bool blinking, bool mono_adapter) {
+// The curses cell for `ch` in `attr`.
+cchar_t curses_cell(uint8_t ch, uint8_t attr, bool blinking, bool mono_adapter) {
     CellLook look = palette_look(attr, blinking, mono_adapter, display.depth);
     attr_t attrs = A_NORMAL;
     if (look.bold) attrs |= A_BOLD;
@@ -162,7 +163,30 @@ void draw_cell(int row0, int col0, uint8_t ch, uint8_t attr, bool blinking, bool
     if (look.hidden && display.depth == ColourDepth::mono) text[0] = L' ';
     cchar_t cell;
     setcchar(&cell, text, attrs, pair, nullptr);
-    mvadd_wch(row0, col0, &cell);  // the bottom-right cell reports an error but is written
+    return cell;
+}
+
+// Changed cells gathered into runs along a row, each handed to curses in
+// one call: a whole screen is 80 cells a call, not one.
+struct CellRun {
+    int row0 = 0;
+    int col0 = 0;
+    int count = 0;
+    cchar_t cells[kScreenColumns] = {};
+};
+
+void flush_run(CellRun& run) {
+    if (run.count > 0) mvadd_wchnstr(run.row0, run.col0, run.cells, run.count);
+    run.count = 0;
+}
+
+void add_to_run(CellRun& run, int row0, int col0, const cchar_t& cell) {
+    if (run.count > 0 && (row0 != run.row0 || col0 != run.col0 + run.count)) flush_run(run);
+    if (run.count == 0) {
+        run.row0 = row0;
+        run.col0 = col0;
+    }
+    run.cells[run.count++] = cell;
 }
 
 // The emulated row shown on terminal row `row0` (0-based), or -1 for a
@@ -345,9 +369,13 @@ void terminal_screen_present() {
 
     bool blinking = video_blinking();
     bool mono_adapter = video_adapter() == AdapterType::monochrome;
+    CellRun run;
     for_changed_cells(
         lines, [&](int row0) { return source_row(row0, rows, lines); },
-        [&](int row0, int col0, uint8_t ch, uint8_t attr) { draw_cell(row0, col0, ch, attr, blinking, mono_adapter); });
+        [&](int row0, int col0, uint8_t ch, uint8_t attr) {
+            add_to_run(run, row0, col0, curses_cell(ch, attr, blinking, mono_adapter));
+        });
+    flush_run(run);
     place_cursor(rows);
     wnoutrefresh(stdscr);
     doupdate();

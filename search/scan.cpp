@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/pstring.h"
+
 /*
  * The search's line test. A whole-book search decodes every line of the
  * scope, so the decoding is done here as one table walk per stored byte:
@@ -56,14 +58,16 @@ struct ExpandTable {
 struct ScanState {
     ExpandTable coded;  // a line of an encoded book without the plain marker
     ExpandTable plain;  // a plain-marked line, or any line of a plain book
-    std::string key;
-    uint8_t separator = kLineEnd;  // a byte the key does not hold
+    String255 key = {};            // the search key, in capitals
+    uint8_t separator = 0;         // a byte the key does not hold, chosen by scan_prepare
     bool walk_allowed = false;     // no decoded text holds a carriage return
     uint8_t run[kRunBytes] = {};
     uint32_t line_end[kScanRunMax] = {};  // where each line ends in `run`, after its separator
 };
 
-static ScanState scan;
+// All zeros until the first search: no start-up code writes it, so its
+// pages are not taken from the host before a search needs them.
+constinit static ScanState scan = {};
 
 static uint8_t capital(unsigned c);
 static void set_entry(ExpandTable& t, unsigned c, const uint8_t* chars, std::size_t n);
@@ -214,7 +218,7 @@ static std::size_t walk_run(LineNumber first, LineNumber last) {
 void scan_prepare(std::string_view key) {
     scan.key.assign(key);
     bool in_key[256] = {};
-    for (char c : scan.key) in_key[static_cast<uint8_t>(c)] = true;
+    for (char c : scan.key.view()) in_key[static_cast<uint8_t>(c)] = true;
     unsigned sep = kLineEnd;
     while (in_key[sep]) sep = (sep + 1) & 0xFF;
     scan.separator = static_cast<uint8_t>(sep);
@@ -233,8 +237,8 @@ void scan_prepare(std::string_view key) {
 // comparison is the leftmost occurrence. The key holds no separator, so
 // an occurrence never runs across two lines.
 static const uint8_t* find_key(const uint8_t* begin, const uint8_t* end) {
-    const std::size_t m = scan.key.size();
-    const auto* key = reinterpret_cast<const uint8_t*>(scan.key.data());
+    const std::size_t m = scan.key.length;
+    const uint8_t* key = scan.key.chars;
     if (static_cast<std::size_t>(end - begin) < m) return end;
     constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kHighs = 0x8080808080808080ull;
