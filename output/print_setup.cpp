@@ -126,7 +126,7 @@ static bool ask_scope_and_page_length() {
         if (prompt_exit_key == kKeyEsc) return false;
         char shown[8];
         std::snprintf(shown, sizeof shown, "%d", page_length);
-        String80 entry = prompt_text("Printing page length: ", shown);
+        String80 entry = make_pstring<80>(prompt_text("Printing page length: ", shown).view());
         if (prompt_exit_key == kKeyEsc) return false;
         if (entry.length > kPageLengthEntryMax) entry.length = kPageLengthEntryMax;
         int16_t typed = 0;

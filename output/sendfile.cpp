@@ -22,13 +22,14 @@
 // file (platform/text_file.h), whose 1,024-byte buffer makes the disk
 // writes whole blocks; it is open only inside send_to_file. The scope
 // question lives here because printing asks it too; the scope itself
-// belongs to find (search/find.h). A name typed with a leading "~/" is
+// belongs to find (search/find.h). A name is typed in PC characters and
+// given to the host in its own spelling; one typed with a leading "~/" is
 // taken in the reader's home folder (the environment's HOME).
 
-String80 send_file_name = {};
+String255 send_file_name = {};
 bool io_failed = false;
 
-static std::string file_path(const String80& name);
+static std::string file_path(const String255& name);
 static bool file_exists(const std::string& path);
 // What became of one line of the scope.
 enum class LineOutcome : uint8_t { skipped, written, failed };
@@ -88,10 +89,11 @@ void choose_output_scope() {
     draw_status_lines();
 }
 
-// The name as the file functions take it: a leading "~/" becomes the home
-// folder; without a HOME the name stays as typed.
-static std::string file_path(const String80& name) {
-    std::string path(name.view());
+// The name as the file functions take it: in the host's spelling, and a
+// leading "~/" becomes the home folder; without a HOME the name stays as
+// typed.
+static std::string file_path(const String255& name) {
+    std::string path = text_file_host_name(name.view());
     if (path.rfind("~/", 0) != 0) return path;
     std::string home = dos_environment("HOME");
     if (home.empty()) return path;

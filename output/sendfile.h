@@ -1,7 +1,8 @@
 // Output scope and send to file: the question that chooses the whole
 // manuscript, the section on screen or the screen's lines (asked before a
 // print too), and the copy of those lines into a text file, with the margin
-// in front, the highlight switches as angle brackets and CR LF line ends.
+// in front, the highlight switches as angle brackets, in the text form of
+// the machine (platform/text_file.h).
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include "platform/pstring.h"
 
 // The name given at the last file prompt, offered again; empty at start-up.
-extern String80 send_file_name;
+extern String255 send_file_name;
 // True when the file operation that check_io examined last failed.
 extern bool io_failed;
 

@@ -6,6 +6,7 @@
 #include "platform/keyboard.h"
 #include "platform/ports.h"
 #include "platform/runtime.h"
+#include "platform/text_file.h"
 #include "platform/video.h"
 
 // The headless back-end: a key script delivered one key each time the
@@ -78,6 +79,7 @@ void headless_start(AdapterType adapter, int rows) {
     exit_code = 0;
     runtime_set_args(std::vector<std::string>{});
     runtime_set_process_end(headless_end);
+    text_file_set_form(TextForm::pc);  // a test that wants the host's form sets it after
     dos_start();
 }
 

@@ -167,3 +167,10 @@ uint16_t keymap_char(char32_t ch, bool alt) {
     if (!alt && ch >= 0x80 && cp437_from_unicode(ch, byte)) return key_char(byte);
     return 0;
 }
+
+uint16_t keymap_text_char(char32_t ch) {
+    if (ch < 0x80) return keymap_char(ch, false);
+    uint8_t byte = 0;
+    if (cp437_from_unicode(ch, byte) && byte >= 0x80) return key_char(byte);
+    return 0;
+}

@@ -30,3 +30,11 @@ std::vector<KeyBinding> keymap_bindings();
 // right after an Esc; 0 when no PC key gives it. A character from 80h to FFh
 // whose low seven bits are a letter or digit is Alt and that key.
 uint16_t keymap_char(char32_t ch, bool alt);
+
+// The key word for a character that the terminal sent in UTF-8, where a
+// character from 80h up is a character and never Alt: below 80h as
+// keymap_char gives it; from 80h up the code page 437 byte (80h to FFh) as
+// the PC's Alt+keypad entry gives it, or 0 when the PC set lacks it. The
+// glyphs of the control bytes are not typed as those bytes: a "♪" must not
+// arrive as Enter.
+uint16_t keymap_text_char(char32_t ch);

@@ -12,8 +12,9 @@
 
 // The run-time library's end of the program: the exit-procedure chain, the
 // exit code, run-time errors, the program's parameters, and the host signals
-// that stand for Ctrl+Break (SIGINT) or end the program (every other signal
-// whose default action ends it). Those handlers only note what arrived; the
+// that end the program (every signal whose default action ends it, SIGINT
+// included: Ctrl+C typed at the keyboard is the terminal's Ctrl+Break, and a
+// SIGINT comes from elsewhere). Those handlers only note what arrived; the
 // console acts on it at its next key test, key read or write, where the
 // program can end cleanly with 128 + the signal's number. A crash (a fault,
 // an abort) cannot wait for that: its handler calls the rescue that the host
@@ -33,10 +34,11 @@ ProcessEnd process_end = nullptr;
 BreakEcho break_echo = nullptr;
 bool ending = false;
 
-// Signals whose default action ends the program, besides SIGINT; the
-// real-time signals join them at start-up.
+// Signals whose default action ends the program; the real-time signals
+// join them at start-up.
 constexpr int kEndingSignals[] = {
-    SIGHUP,    SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL,
+    SIGINT,    SIGHUP,    SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGPIPE,   SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPOLL,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -57,7 +59,6 @@ struct CrashState {
 };
 CrashState crash;
 
-extern "C" void on_break_signal(int) { break_signal = 1; }
 extern "C" void on_termination_signal(int signal_number) { termination_signal = signal_number; }
 
 // The kernel sends SIGPIPE to a process that writes to a pipe no one reads,
@@ -128,7 +129,6 @@ void runtime_start() {
     break_signal = 0;
     termination_signal = 0;
     ending = false;
-    install(SIGINT, on_break_signal);
     for (int s : kEndingSignals) {
         if (s == SIGPIPE || s == SIGXFSZ)
             install_with_info(s, on_write_signal, nullptr);

@@ -21,8 +21,8 @@ extern ExitProc exit_proc;
 extern int exit_code;
 
 // Resets the chain and the pending-break state, and installs the host's
-// signal dispositions: SIGINT as Ctrl+Break; every other signal whose
-// default ends the program (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the
+// signal dispositions: every signal whose default ends the program
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the
 // real-time signals and the rest; SIGPIPE and SIGXFSZ only when another
 // process sent them, not for a failed write of the program's own) ends it
 // through the exit path with 128 + its number; a crash (SIGSEGV, SIGBUS,

@@ -1,6 +1,7 @@
 #include "platform/terminal.h"
 
 #include <curses.h>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "platform/terminal_rescue.h"
 #include "platform/terminal_screen.h"
 #include "platform/terminal_type.h"
+#include "platform/text_file.h"
 #include "platform/video.h"
 
 // The terminal session: takes the terminal over (raw keys, no echo, the
@@ -72,6 +74,29 @@ const AdapterName* adapter_setting() {
     fail(message.c_str());
 }
 
+// True when the locale (LC_CTYPE, once set from the environment) is UTF-8:
+// the terminal then sends and shows UTF-8, and text files are written so.
+bool utf8_locale() {
+    const char* codeset = nl_langinfo(CODESET);
+    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+// OCTAVO_TEXT=pc|utf-8 picks the form of the text files that send to file
+// writes; unset or empty, the locale decides. On Linux the UTF-8 form ends
+// lines with LF. Any other value ends the program before the terminal is
+// touched.
+void choose_text_form() {
+    const char* value = std::getenv("OCTAVO_TEXT");
+    TextForm form = TextForm::pc;
+    if (!text_form_choose(value, utf8_locale(), TextForm::utf8_lf, form)) {
+        std::string message = "OCTAVO_TEXT must be pc or utf-8, not \"";
+        message += value;
+        message += "\"";
+        fail(message.c_str());
+    }
+    text_file_set_form(form);
+}
+
 [[noreturn]] void fail(const char* message) {
     std::fprintf(stderr, "%s\n", message);
     dos_terminate(1);
@@ -109,6 +134,7 @@ void terminal_open() {
     if (terminal.screen != nullptr) return;
     const AdapterName* chosen = adapter_setting();
     std::setlocale(LC_CTYPE, "");
+    choose_text_form();
     if (!ems_take_setting(std::getenv("OCTAVO_EMS")))
         fail(("OCTAVO_EMS must be a number of kilobytes from 0 to " + std::to_string(kEmsMaxKilobytes)).c_str());
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) fail("Octavo must run in a terminal");
@@ -133,7 +159,7 @@ void terminal_open() {
     AdapterType suited = terminal_screen_start();
     AdapterType adapter = chosen != nullptr ? chosen->type : suited;
     video_configure(adapter, LINES < kTerminalMinRows ? kTerminalMinRows : LINES);
-    terminal_keys_start();
+    terminal_keys_start(utf8_locale());
     terminal_screen_resized();
 }
 

@@ -23,10 +23,13 @@
 // does not list (key_sequences.h): a terminal inside tmux or screen sends
 // what they send, whatever TERM says. Where the description names a
 // sequence, its meaning wins. Alt+key comes as Esc followed at once by the
-// key, or as the key's character with the eighth bit set. Ctrl+C (the byte 03h in raw mode)
-// becomes a Ctrl+Break. The wait for keys is a poll on the terminal, which
-// a signal interrupts. A terminal that has gone away (hung up, closed) ends
-// the program as a hang-up signal does, even when no signal came.
+// key, or, outside a UTF-8 locale, as the key's character with the eighth
+// bit set. In a UTF-8 locale a character from 80h up is one the reader
+// typed: it arrives as its code page 437 byte, and one the PC set lacks
+// sounds the bell. Ctrl+C (the byte 03h in raw mode) becomes a Ctrl+Break.
+// The wait for keys is a poll on the terminal, which a signal interrupts. A
+// terminal that has gone away (hung up, closed) ends the program as a
+// hang-up signal does, even when no signal came.
 
 namespace {
 
@@ -39,6 +42,7 @@ struct KeysState {
     std::unordered_map<int, NamedKey> named;  // curses key code -> key words
     bool taught = false;                      // curses knows the key sequences
     bool stop = false;                        // Ctrl+Z came
+    bool utf8 = false;                        // the locale is UTF-8
 };
 
 KeysState keys;
@@ -72,6 +76,17 @@ void take_code(int code, bool alt) {
     push(alt ? it->second.alt_word : it->second.word);
 }
 
+// A character typed alone.
+void take_plain_char(wint_t ch) {
+    if (!keys.utf8 || ch < 0x80) {
+        push(keymap_char(ch, false));
+    } else if (uint16_t word = keymap_text_char(ch); word != 0) {
+        push(word);
+    } else {
+        beep();
+    }
+}
+
 // A character, or the Esc that may start an Alt+key: the key that came in
 // the same burst right after it.
 void take_char(wint_t ch) {
@@ -80,7 +95,7 @@ void take_char(wint_t ch) {
         return;
     }
     if (ch != kKeyEsc) {
-        push(keymap_char(ch, false));
+        take_plain_char(ch);
         return;
     }
     wint_t next = 0;
@@ -93,7 +108,7 @@ void take_char(wint_t ch) {
         push(word);
     } else {
         push(keymap_char(kKeyEsc, false));
-        push(keymap_char(next, false));
+        take_plain_char(next);
     }
 }
 
@@ -138,7 +153,10 @@ void teach_keys() {
 
 }  // namespace
 
-void terminal_keys_start() { keys = KeysState{}; }
+void terminal_keys_start(bool utf8) {
+    keys = KeysState{};
+    keys.utf8 = utf8;
+}
 
 bool terminal_keys_take_stop() {
     bool stop = keys.stop;

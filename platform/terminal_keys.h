@@ -3,8 +3,10 @@
 // code only.
 #pragma once
 
-// Looks up which key sequences the terminal sends.
-void terminal_keys_start();
+// Looks up which key sequences the terminal sends. `utf8`: the locale is
+// UTF-8, so a character from 80h up is a character the reader typed, not a
+// key with the eighth bit set for Alt.
+void terminal_keys_start(bool utf8);
 // Moves the keys the terminal has into the keyboard buffer, waiting up to
 // timeout_ms for the first (-1: until a key, a resize or a signal).
 void terminal_keys_pump(int timeout_ms);

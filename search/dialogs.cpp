@@ -89,7 +89,7 @@ void show_message(std::string_view text) {
     draw_status_lines();
 }
 
-String80 prompt_text(std::string_view prompt, std::string_view initial, FieldKind kind) {
+String255 prompt_text(std::string_view prompt, std::string_view initial, FieldKind kind) {
     console_attr = dialog_attr;
     std::string label = " ";
     label += prompt;
@@ -99,7 +99,7 @@ String80 prompt_text(std::string_view prompt, std::string_view initial, FieldKin
     move_cursor(1, 1);
     console_attr = text_attr;
     draw_status_lines();
-    return make_pstring<80>(text.view());
+    return text;
 }
 
 void ask_yes_no(std::string_view question, bool& answer) {

@@ -41,9 +41,10 @@ uint8_t ask_choice(const ChoiceQuestion& question);
 // Shows two blanks, text and ".  Press Esc.  " on row R and waits for Esc.
 void show_message(std::string_view text);
 
-// A text entry of at most 37 characters on row R after one blank and the
-// prompt; sets prompt_exit_key. Cancelled with Esc it returns initial.
-String80 prompt_text(std::string_view prompt, std::string_view initial, FieldKind kind = FieldKind::text);
+// A text entry, a field of 37 columns on row R after one blank and the
+// prompt; sets prompt_exit_key. Cancelled with Esc it returns initial. A
+// text holds at most 37 characters, a file name up to 255 (see FieldKind).
+String255 prompt_text(std::string_view prompt, std::string_view initial, FieldKind kind = FieldKind::text);
 
 // A yes/no question offering answer as its default; no cancel.
 void ask_yes_no(std::string_view question, bool& answer);

@@ -103,7 +103,7 @@ LineNumber section_last_line() {
 // The text prompt and the global/local question; sets the scope. False when
 // the text entry was cancelled (the status lines are then drawn again).
 static bool ask_for_search() {
-    find_text = prompt_text("Text to find: ", find_text.view());
+    find_text = make_pstring<80>(prompt_text("Text to find: ", find_text.view()).view());
     enter_repeats = prompt_exit_key != kKeyEsc;
     if (!enter_repeats) {
         draw_status_lines();

@@ -21,20 +21,77 @@ bool MonochromeDisplay = false;
 // The viewer's layout at a new size (see set_size_follower).
 static bool (*size_follower)() = nullptr;
 
+// The field being edited: where it stands, the columns of its window, the
+// longest text it holds, and how many characters of the text lie left of
+// the window. A field whose capacity is its width never scrolls: it keeps
+// the cursor at column first + pos - 1, which may be one past the field.
+struct EditField {
+    uint8_t first = 0;  // the field's first column
+    uint8_t line = 0;   // its row, moved when the screen changes size
+    int width = 0;
+    int capacity = 0;
+    int left = 0;
+};
+
+constexpr uint8_t kBellChar = 7;  // written to the console, sounds the bell
+
 static bool is_printable(KeyCode k, FieldKind kind);
+static int field_capacity(FieldKind kind, int width);
+static bool scrolls(const EditField& f);
+static void bring_into_view(EditField& f, int pos);
+static void show(const EditField& f, const String255& text, int blanks);
+static void move_to(EditField& f, const String255& text, int pos);
 static void write_blanks(int count);
 static void cursor_to(uint8_t column, uint8_t row);
 static void redraw_field(uint8_t first, uint8_t line, const String255& text, int blanks);
-static void cursor_by(int columns);
 static void delete_at(String255& text, int pos);
 static void insert_at(String255& text, int pos, uint8_t c);
 static KeyCode next_edit_key(uint8_t& line);
 
-// The codes the editor takes as text: space up to the right brace, and for
-// a file name the tilde too. DEL and the codes from 80h up are never text
-// for the editor.
+// The codes the editor takes as text: space up to the right brace, the
+// PC's national letters, symbols and line drawing from 80h up, and for a
+// file name the tilde too. Control codes and DEL are never text.
 static bool is_printable(KeyCode k, FieldKind kind) {
-    return (k >= 0x20 && k <= 0x7D) || (k == '~' && kind == FieldKind::file_name);
+    return (k >= 0x20 && k <= 0x7D) || k >= 0x80 || (k == '~' && kind == FieldKind::file_name);
+}
+
+// A file name holds what a host path may: up to 255 characters, shown
+// through the field's window. Other texts hold what the field shows.
+static int field_capacity(FieldKind kind, int width) {
+    return kind == FieldKind::file_name && width < kFileNameCapacity ? kFileNameCapacity : width;
+}
+
+static bool scrolls(const EditField& f) { return f.capacity > f.width && f.width > 0; }
+
+// Shifts a scrolling field's window sideways so that pos lies in it.
+static void bring_into_view(EditField& f, int pos) {
+    if (!scrolls(f)) return;
+    if (pos - 1 < f.left) f.left = pos - 1;
+    if (pos - 1 - f.left >= f.width) f.left = pos - f.width;
+}
+
+// Writes the text from the field's first column: a fixed field the whole
+// text and `blanks` blanks after it, a scrolling one its window, filled
+// with blanks.
+static void show(const EditField& f, const String255& text, int blanks) {
+    if (!scrolls(f)) {
+        redraw_field(f.first, f.line, text, blanks);
+        return;
+    }
+    std::string_view part = text.view().substr(static_cast<std::size_t>(f.left));
+    if (part.size() > static_cast<std::size_t>(f.width)) part = part.substr(0, static_cast<std::size_t>(f.width));
+    cursor_to(f.first, f.line);
+    console_write(part);
+    write_blanks(f.width - static_cast<int>(part.size()));
+}
+
+// Puts the cursor on the character at pos; a scrolling field whose window
+// must shift to show it is written afresh.
+static void move_to(EditField& f, const String255& text, int pos) {
+    const int left = f.left;
+    bring_into_view(f, pos);
+    if (f.left != left) show(f, text, 0);
+    cursor_to(static_cast<uint8_t>(f.first + pos - 1 - f.left), f.line);
 }
 
 static void write_blanks(int count) {
@@ -49,10 +106,6 @@ static void redraw_field(uint8_t first, uint8_t line, const String255& text, int
     cursor_to(first, line);
     console_write(text.view());
     write_blanks(blanks);
-}
-
-static void cursor_by(int columns) {
-    console_goto(static_cast<uint8_t>(console_where_column() + columns), console_where_row());
 }
 
 // Removes the character at 1-based pos; nothing past the end.
@@ -142,50 +195,55 @@ String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const Strin
     bool first_key = true;
 
     console_goto(column, row);
-    const uint8_t first = console_where_column();
-    uint8_t line = console_where_row();
-    console_write(text.view());
-    set_edit_cursor();
+    EditField f;
+    f.first = console_where_column();
+    f.line = console_where_row();
+    f.width = max_length;
+    f.capacity = field_capacity(kind, max_length);
     int pos = text.length + 1;
+    if (scrolls(f)) {
+        if (pos > f.capacity) pos = f.capacity;
+        bring_into_view(f, pos);
+        show(f, text, 0);
+    } else {
+        console_write(text.view());
+    }
+    set_edit_cursor();
+    if (scrolls(f)) move_to(f, text, pos);
 
     for (;;) {
-        KeyCode k = next_edit_key(line);
+        KeyCode k = next_edit_key(f.line);
         const bool extended = ExtendedKey;
         const bool printable = !extended && is_printable(k, kind);
 
         if (first_key && printable) {
             text.length = 0;
             pos = 1;
-            redraw_field(first, line, text, max_length);
-            cursor_to(first, line);
+            f.left = 0;
+            redraw_field(f.first, f.line, text, max_length);
+            cursor_to(f.first, f.line);
         }
         first_key = false;
 
-        if (printable && pos <= max_length) {
-            if (InsertMode) {
-                if (text.length < max_length) {
-                    uint8_t at = console_where_column();
-                    insert_at(text, pos, k);
-                    redraw_field(first, line, text, 0);
-                    if (pos == max_length) {
-                        cursor_to(at, line);
-                    } else {
-                        cursor_to(static_cast<uint8_t>(at + 1), line);
-                        ++pos;
-                    }
-                }
+        if (printable && pos <= f.capacity) {
+            if (InsertMode && text.length < f.capacity) {
+                insert_at(text, pos, k);
+                if (pos != f.capacity) ++pos;
+                bring_into_view(f, pos);
+                show(f, text, 0);
+                move_to(f, text, pos);
+            } else if (InsertMode) {
+                if (scrolls(f)) console_write_char(kBellChar);  // full: the key is not taken
             } else {
                 if (pos == text.length + 1) {
                     text.push(k);
                 } else {
                     text.at1(pos) = k;
                 }
-                console_write_char(k);
-                if (pos == max_length) {
-                    cursor_by(-1);
-                } else {
-                    ++pos;
-                }
+                if (pos != f.capacity) ++pos;
+                bring_into_view(f, pos);
+                show(f, text, 0);
+                move_to(f, text, pos);
             }
         }
 
@@ -194,49 +252,38 @@ String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const Strin
                 if (pos > 1) {
                     --pos;
                     delete_at(text, pos);
-                    redraw_field(first, line, text, 1);
-                    cursor_to(static_cast<uint8_t>(first + pos - 1), line);
+                    bring_into_view(f, pos);
+                    show(f, text, 1);
+                    move_to(f, text, pos);
                 }
             } else if (k == kKeyEsc) {
                 text = saved;
-                redraw_field(first, line, text, max_length - text.length);
+                f.left = 0;
+                show(f, text, max_length - text.length);
             }
         } else {
             switch (k) {
-                case kScanDel: {
-                    uint8_t at = console_where_column();
+                case kScanDel:
                     delete_at(text, pos);
-                    redraw_field(first, line, text, 1);
-                    cursor_to(at, line);
+                    show(f, text, 1);
+                    move_to(f, text, pos);
                     break;
-                }
                 case kScanIns:
                     InsertMode = !InsertMode;
                     break;
                 case kScanLeft:
-                    if (pos != 1) {
-                        cursor_by(-1);
-                        --pos;
-                    }
+                    if (pos != 1) move_to(f, text, --pos);
                     break;
                 case kScanRight:
-                    if (pos < max_length && pos < text.length + 1) {
-                        cursor_by(1);
-                        ++pos;
-                    }
+                    if (pos < f.capacity && pos < text.length + 1) move_to(f, text, ++pos);
                     break;
                 case kScanHome:
-                    cursor_to(first, line);
                     pos = 1;
+                    move_to(f, text, pos);
                     break;
                 case kScanEnd:
-                    if (text.length < max_length) {
-                        cursor_to(static_cast<uint8_t>(first + text.length), line);
-                        pos = text.length + 1;
-                    } else {
-                        cursor_to(static_cast<uint8_t>(first + text.length - 1), line);
-                        pos = text.length;
-                    }
+                    pos = text.length < f.capacity ? text.length + 1 : text.length;
+                    move_to(f, text, pos);
                     break;
                 default:
                     break;
@@ -266,9 +313,11 @@ void prompt_edit(uint8_t column, uint8_t row, uint8_t max_length, std::string_vi
     text = edit_line(static_cast<uint8_t>(column + prompt.size()), row, max_length, text, ending_key, kind);
     row = console_where_row();  // the field's row, moved if the screen changed size
 
+    // A text longer than the field shows its beginning.
+    const std::string_view shown = text.view().substr(0, max_length);
     console_attr = line_attr;
     console_goto(column, row);
     console_write(prompt);
-    console_write(text.view());
-    write_blanks(max_length - text.length);
+    console_write(shown);
+    write_blanks(max_length - static_cast<int>(shown.size()));
 }

@@ -57,12 +57,18 @@ void write_at_cursor(uint8_t column, uint8_t row, std::string_view text);
 // Gives the hardware cursor the underline shape of the display.
 void set_edit_cursor();
 
-// What a field holds, which decides the keys the editor takes as text:
-// space up to the right brace for any text; a file name also takes "~",
-// which stands for the home folder at its start.
+// What a field holds, which decides the keys the editor takes as text and
+// how long the text may grow: any text takes space up to the right brace
+// and the PC characters from 80h up, and holds as many characters as the
+// field is wide; a file name also takes "~", which stands for the home
+// folder at its start, and holds up to kFileNameCapacity characters, the
+// field a window on them that shifts sideways with the cursor. A key that
+// would go past a file name's capacity sounds the bell.
 enum class FieldKind : uint8_t { text, file_name };
 
-// Edits a one-line field at (column, row) of at most max_length characters,
+constexpr int kFileNameCapacity = 255;
+
+// Edits a one-line field at (column, row), max_length columns wide,
 // starting from initial_text; returns the text and the key that ended the
 // edit (Enter, Esc, or the extended Up or Down, with ExtendedKey still set).
 String255 edit_line(uint8_t column, uint8_t row, int16_t max_length, const String255& initial_text, KeyCode& ending_key,

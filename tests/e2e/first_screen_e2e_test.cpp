@@ -118,20 +118,29 @@ TEST_F(FirstScreen, WrongColourNumberGivesTheTerminalBack) {
     EXPECT_NE(session.screen_text().find("Valid colours 0..18"), std::string::npos) << session.screen_text();
 }
 
-// An adapter setting that names no adapter is refused before the screen
-// is taken: the message, exit code 1, the terminal never switched.
-TEST_F(FirstScreen, UnknownAdapterIsRefusedBeforeTheScreenIsTaken) {
-    Options options;
-    options.env = {"OCTAVO_ADAPTER=hercules"};
-    ASSERT_TRUE(session.start(book, options)) << session.failure();
-    int code = -1;
-    ASSERT_TRUE(session.wait_exit(code)) << session.screen_text();
-    EXPECT_EQ(code, 1);
-    EXPECT_NE(session.screen_text().find("OCTAVO_ADAPTER must be mono, cga, ega or vga, not \"hercules\""),
-              std::string::npos)
-        << session.screen_text();
-    EXPECT_EQ(session.output().find("\x1B[?1049h"), std::string::npos) << "the alternate screen was taken";
-    EXPECT_TRUE(e2e::same_modes(session.initial_modes(), session.current_modes()));
+// A setting that names no adapter or text form is refused before the
+// screen is taken: the message, exit code 1, the terminal never switched.
+TEST_F(FirstScreen, UnknownSettingIsRefusedBeforeTheScreenIsTaken) {
+    const struct {
+        const char* setting;
+        const char* message;
+    } cases[] = {
+        {"OCTAVO_ADAPTER=hercules", "OCTAVO_ADAPTER must be mono, cga, ega or vga, not \"hercules\""},
+        {"OCTAVO_TEXT=latin1", "OCTAVO_TEXT must be pc or utf-8, not \"latin1\""},
+    };
+    for (const auto& c : cases) {
+        e2e::Session own;
+        Options options;
+        options.env = {c.setting};
+        ASSERT_TRUE(own.start(book, options)) << own.failure();
+        int code = -1;
+        ASSERT_TRUE(own.wait_exit(code)) << own.screen_text();
+        EXPECT_EQ(code, 1) << c.setting;
+        EXPECT_NE(own.screen_text().find(c.message), std::string::npos) << own.screen_text();
+        EXPECT_EQ(own.output().find("\x1B[?1049h"), std::string::npos)
+            << c.setting << ": the alternate screen was taken";
+        EXPECT_TRUE(e2e::same_modes(own.initial_modes(), own.current_modes())) << c.setting;
+    }
 }
 
 }  // namespace

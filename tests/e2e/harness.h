@@ -154,6 +154,11 @@ std::string binder_path();
 bool bind_book(const std::string& dir, const std::string& name, const std::string& manuscript_text,
                std::string& book_path, std::string& error);
 
+// Runs a program found on PATH with `argv` (argv[0] its name), without a
+// shell, its output and error output discarded; its exit code, or -1 when
+// it could not be run or a signal ended it.
+int run_quietly(const std::vector<std::string>& argv);
+
 // Starts `book` and waits until `ready` shows (the key-help line's "<Q>uit"
 // unless told) and the screen stands still; false, with why in `error`.
 bool start_book(Session& session, const std::string& book, const Options& options, std::string& error,

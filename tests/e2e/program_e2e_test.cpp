@@ -89,10 +89,13 @@ TEST_P(Program, CtrlCEndsWithCode255) {
     expect_end(255);
 }
 
-TEST_P(Program, SigintIsACtrlBreak) {
+// Ctrl+C at the keyboard is the PC's Ctrl+Break (above); a SIGINT from
+// another process is a signal like any other.
+TEST_P(Program, SigintEndsWith130) {
     start();
     session.signal(SIGINT);
-    expect_end(255);
+    expect_end(128 + SIGINT);
+    EXPECT_EQ(session.screen_text().find("^C"), std::string::npos) << session.screen_text();
 }
 
 TEST_P(Program, SigtermEndsThroughTheExitPath) {

@@ -156,7 +156,7 @@ TEST_F(SendSpecial, ReaderThatGoesAwayIsAWriteError) {
     fill_pipe();
     char head[64] = {};
     ASSERT_EQ(read(reader, head, sizeof head), static_cast<ssize_t>(sizeof head));
-    EXPECT_EQ(std::string(head, 13), "\r\n\r\nLine 1 of");
+    EXPECT_EQ(std::string(head, 11), "\n\nLine 1 of");  // the host's form in a UTF-8 locale
     close(reader);
     reader = -1;
     ASSERT_TRUE(session.wait_for_text("File write error.  Press Esc.")) << session.screen_text();

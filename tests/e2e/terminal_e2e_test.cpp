@@ -188,11 +188,27 @@ TEST_F(Probe, KeysArriveAsTheBiosGivesThem) {
         {"Shift+F1", [](Session& s) { s.send_key(e2e::function_key(1), VTERM_MOD_SHIFT); }, "00 54"},
         {"Ctrl+F10", [](Session& s) { s.send_key(e2e::function_key(10), VTERM_MOD_CTRL); }, "00 67"},
         {"Alt+F2", [](Session& s) { s.send_key(e2e::function_key(2), VTERM_MOD_ALT); }, "00 69"},
-        {"Alt+C as the eighth bit", [](Session& s) { s.send_bytes("\xc3\xa3"); }, "00 2E"},
-        {"e acute: Alt+I", [](Session& s) { s.send_text("é"); }, "00 17"},
+        // In a UTF-8 locale a character from 80h up is typed text, never
+        // Alt: it arrives as its code page byte, as Alt+keypad gives it.
+        {"e acute", [](Session& s) { s.send_text("é"); }, "82"},
+        {"u umlaut", [](Session& s) { s.send_text("ü"); }, "81"},
         {"pound", [](Session& s) { s.send_text("£"); }, "9C"},
+        {"box drawing", [](Session& s) { s.send_text("╬"); }, "CE"},
+        {"no-break space", [](Session& s) { s.send_text("\u00a0"); }, "FF"},
     };
     for (const KeyCase& c : cases) EXPECT_EQ(key_after([&] { c.send(session); }), c.read) << c.what;
+}
+
+// A character the PC set lacks gives no key and sounds the bell; a glyph
+// of a control byte is not typed as that control key.
+TEST_F(Probe, CharacterThePcLacksRingsTheBell) {
+    start();
+    for (const char* missing : {"€", "ã", "♪"}) {
+        std::size_t before = session.output().size();
+        session.send_text(missing);
+        EXPECT_EQ(key_after([&] { session.send_text("a"); }), "61") << missing;
+        EXPECT_NE(session.output().find('\a', before), std::string::npos) << missing;
+    }
 }
 
 TEST_F(Probe, EscAloneArrivesPromptly) {

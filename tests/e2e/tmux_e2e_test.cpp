@@ -175,9 +175,10 @@ TEST_P(InTmux, EveryKeyOfTheKeyLoopWorks) {
         EXPECT_TRUE(moved) << GetParam() << ": after " << step.keys << " row 2 is \"" << tmux.row(2) << "\"";
     }
 
-    // Alt+C as Esc c and as the eighth bit (U+00E3): the title changes colour
-    // each time. Without colours the display is a monochrome one, on which
-    // the key does nothing.
+    // Alt+C as Esc c: the title changes colour. Without colours the display
+    // is a monochrome one, on which the key does nothing. In a UTF-8 locale
+    // U+00E3 is the character, not Alt+C with the eighth bit set: the PC set
+    // lacks it, so it does nothing.
     const std::string term = GetParam();
     const bool colours = term != "vt100" && term != "xterm-mono";
     std::string title = tmux.row(1, true);
@@ -186,8 +187,7 @@ TEST_P(InTmux, EveryKeyOfTheKeyLoopWorks) {
         << GetParam() << ": Alt+C";
     title = tmux.row(1, true);
     tmux.literal("\u00e3");
-    EXPECT_EQ(tmux.wait([&] { return tmux.row(1, true) != title; }, colours ? 3000 : 300), colours)
-        << GetParam() << ": Alt+C as E3h";
+    EXPECT_FALSE(tmux.wait([&] { return tmux.row(1, true) != title; }, 300)) << GetParam() << ": U+00E3";
 
     // F10 and Esc open the section menu; Enter goes to the chosen section.
     for (const char* key : {"F10", "Escape"}) {
@@ -229,6 +229,30 @@ TEST_F(TmuxBook, CtrlZStopsTheBookAndFgBringsItBack) {
     EXPECT_TRUE(tmux.wait_row(2, "Line 24")) << tmux.screen();
     tmux.keys("q");
     EXPECT_TRUE(tmux.wait([&] { return tmux.screen().find("<Q>uit") == std::string::npos; })) << tmux.screen();
+}
+
+// Find takes a word with a letter the terminal sends in UTF-8 and finds
+// it in the book, which holds that letter as its PC byte.
+TEST_F(TmuxBook, FindTakesALetterTypedInUtf8) {
+    std::ostringstream out;
+    out << "@title Accents\n";
+    for (int i = 1; i <= 60; ++i)
+        out << (i == 45 ? std::string("Un caf\u00e9 noir") : "Line " + std::to_string(i)) << "\n";
+    bind_book("accents", out.str());
+    Tmux tmux(dir.path);
+    ASSERT_TRUE(tmux.start(command("xterm-256color")));
+    ASSERT_TRUE(tmux.wait_text("<Q>uit")) << tmux.screen();
+    ASSERT_EQ(tmux.screen().find("caf\u00e9"), std::string::npos) << tmux.screen();
+    tmux.literal("f");
+    ASSERT_TRUE(tmux.wait_text("Text to find:")) << tmux.screen();
+    tmux.literal("caf\u00e9");
+    EXPECT_TRUE(tmux.wait_text("Text to find: caf\u00e9")) << tmux.screen();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_text("<G>lobal or <L>ocal search?")) << tmux.screen();
+    tmux.keys("Enter");
+    EXPECT_TRUE(tmux.wait_text("Un caf\u00e9 noir")) << tmux.screen();
+    EXPECT_EQ(tmux.screen().find("unsuccessful"), std::string::npos) << tmux.screen();
+    tmux.keys("q");
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, InTmux,

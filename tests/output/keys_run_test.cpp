@@ -67,7 +67,7 @@ TEST_F(OutputKeys, OfferedAndAnsweredOnlyWhenTheBookAllows) {
 TEST_F(OutputKeys, SessionPrintsAndSendsThroughTheKeyLoop) {
     auto image = make_book(book_text("both"));
     std::string name = scratch.path + "/t.txt";
-    if (name.size() > 37) GTEST_SKIP() << "the temporary folder's name is too long for the file prompt";
+    ASSERT_LE(name.size(), 255u) << "the temporary folder's name is too long for the file prompt";
     std::vector<uint16_t> k = {keys::ch('t'), keys::ch('w')};
     for (char ch : name) k.push_back(keys::ch(ch));
     k.push_back(keys::Enter);

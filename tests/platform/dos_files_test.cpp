@@ -213,6 +213,62 @@ TEST_F(DosFiles, TextFileWritesInBlocksAndAtClose) {
     EXPECT_EQ(text_file_result(), kDosInvalidHandle);
 }
 
+// The host's form: each byte as the UTF-8 of its glyph, the host's line
+// end; a glyph that the buffer's end cuts in two reaches the file whole.
+TEST_F(DosFiles, TextFileInTheUtf8FormWritesGlyphsAndTheHostLineEnd) {
+    std::string path = c_root + "/UTF8.TXT";
+    text_file_set_form(TextForm::utf8_lf);
+    ASSERT_EQ(text_file_rewrite("C:\\UTF8.TXT"), kDosOk);
+    std::string expected;
+    for (std::size_t i = 0; i < kTextFileBufferSize - 1; ++i) {
+        text_file_write_char('a');
+        expected += 'a';
+    }
+    for (uint8_t c : {0x82, 0xCD, 0x01, 0x0D, 0x00, 0xFF}) text_file_write_char(c);
+    expected += "\u00e9\u2550\u263a\u266a \u00a0";
+    text_file_write_line_end();
+    expected += "\n";
+    text_file_close();
+    EXPECT_EQ(text_file_result(), kDosOk);
+    EXPECT_EQ(read_host_file(path), expected);
+
+    text_file_set_form(TextForm::utf8_crlf);
+    ASSERT_EQ(text_file_rewrite("C:\\UTF8.TXT"), kDosOk);
+    text_file_write_char(0x9C);
+    text_file_write_line_end();
+    text_file_close();
+    EXPECT_EQ(read_host_file(path), "\u00a3\r\n");
+}
+
+TEST(TextForm, SettingAndLocaleChooseTheForm) {
+    const struct {
+        const char* setting;
+        bool utf8_locale;
+        bool accepted;
+        TextForm form;
+    } cases[] = {
+        {nullptr, true, true, TextForm::utf8_crlf}, {nullptr, false, true, TextForm::pc},
+        {"", true, true, TextForm::utf8_crlf},      {"", false, true, TextForm::pc},
+        {"pc", true, true, TextForm::pc},           {"utf-8", false, true, TextForm::utf8_crlf},
+        {"UTF-8", true, false, TextForm::pc},       {"latin1", true, false, TextForm::pc},
+    };
+    for (const auto& c : cases) {
+        TextForm form = TextForm::pc;
+        const char* shown = c.setting != nullptr ? c.setting : "(unset)";
+        EXPECT_EQ(text_form_choose(c.setting, c.utf8_locale, TextForm::utf8_crlf, form), c.accepted) << shown;
+        if (c.accepted) {
+            EXPECT_EQ(form, c.form) << shown << " " << c.utf8_locale;
+        }
+    }
+}
+
+TEST(TextForm, NamesAreSpelledInUtf8ForTheHost) {
+    EXPECT_EQ(text_file_host_name("~/\x81"
+                                  "ber \x9C.txt"),
+              "~/\u00fcber \u00a3.txt");
+    EXPECT_EQ(text_file_host_name("C:\\PLAIN.TXT"), "C:\\PLAIN.TXT");
+}
+
 TEST_F(DosFiles, HiddenSystemFileIsPrivateAndKeepsItsAttributes) {
     DosHandle h = 0;
     ASSERT_EQ(dos_create("C:\\OCSWAP1.$$$", kAttrHidden | kAttrSystem, h), kDosOk);

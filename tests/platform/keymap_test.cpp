@@ -57,6 +57,21 @@ TEST(Keymap, CharactersGiveTheirKeys) {
         EXPECT_EQ(keymap_char(c.ch, c.alt), c.word) << std::hex << "char " << uint32_t(c.ch) << " alt " << c.alt;
 }
 
+// Typed in UTF-8, a character from 80h up is never Alt: it is its code
+// page byte, and one the PC set lacks (or has only as the glyph of a
+// control byte) gives no key.
+TEST(Keymap, Utf8CharactersGiveTheirPcBytes) {
+    const struct {
+        char32_t ch;
+        uint16_t word;
+    } cases[] = {
+        {U'a', 0x1E61}, {U'\r', 0x1C0D}, {0x7F, 0x0E08}, {U'é', 0x0082}, {U'ã', 0},
+        {U'ü', 0x0081}, {U'ß', 0x00E1},  {U'½', 0x00AB}, {U'╬', 0x00CE}, {0x00A0, 0x00FF},
+        {U'€', 0},      {U'♪', 0},       {U'☺', 0},      {U'⌂', 0},      {0x1F600, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(keymap_text_char(c.ch), c.word) << std::hex << "char " << uint32_t(c.ch);
+}
+
 TEST(Keymap, NamedSequencesGiveExtendedKeys) {
     std::map<std::string, KeyBinding> by_name;
     for (const KeyBinding& b : keymap_bindings()) {

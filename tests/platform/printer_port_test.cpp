@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos_files.h"
+#include "platform/text_file.h"
 #include "tests/platform/dos_fixture.h"
 
 namespace {
@@ -76,6 +77,20 @@ TEST_F(Printer, FileDestinationGetsEveryByteUnchanged) {
     EXPECT_EQ(read_host_file(path), "earlier;" + bytes +
                                         "\x1B"
                                         "Eend");
+}
+
+// Send to file onto the printer's DOS name keeps the PC's bytes, whatever
+// form host files are written in.
+TEST_F(Printer, TextFileOntoTheDeviceKeepsThePcBytes) {
+    std::string path = tmp / "printout";
+    use(path);
+    text_file_set_form(TextForm::utf8_lf);
+    ASSERT_EQ(text_file_rewrite("LPT1"), kDosOk);
+    text_file_write_char(0x82);
+    text_file_write_line_end();
+    text_file_close();
+    EXPECT_EQ(text_file_result(), kDosOk);
+    EXPECT_EQ(read_host_file(path), "\x82\r\n");
 }
 
 TEST_F(Printer, NoDestinationIsNotReady) {

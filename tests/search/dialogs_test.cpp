@@ -98,7 +98,7 @@ TEST_F(DialogTest, TextEntryEndsOnEnterArrowsOrEsc) {
     };
     for (const Case& c : cases) {
         SetUp();
-        String80 result;
+        String255 result;
         ASSERT_TRUE(run(c.keys, [&] { result = prompt_text("Text to find: ", "old"); })) << c.name;
         EXPECT_EQ(result.str(), c.result) << c.name;
         EXPECT_EQ(prompt_exit_key, c.exit_key) << c.name;
@@ -113,10 +113,21 @@ TEST_F(DialogTest, TextEntryTakesAtMost37Characters) {
     std::vector<uint16_t> script;
     for (int i = 0; i < 50; ++i) script.push_back(keys::ch(static_cast<char>('a' + i % 26)));
     script.push_back(keys::Enter);
-    String80 result;
+    String255 result;
     ASSERT_TRUE(run(script, [&] { result = prompt_text("Filename to send to: ", ""); }));
     EXPECT_EQ(result.length, 37);
     EXPECT_EQ(result.str(), std::string("abcdefghijklmnopqrstuvwxyzabcdefghijk"));
+}
+
+TEST_F(DialogTest, FileNameEntryHoldsAHostPath) {
+    std::string name;
+    for (int i = 0; i < 120; ++i) name += static_cast<char>('a' + i % 26);
+    std::vector<uint16_t> script;
+    for (char c : name) script.push_back(keys::ch(c));
+    script.push_back(keys::Enter);
+    String255 result;
+    ASSERT_TRUE(run(script, [&] { result = prompt_text("Filename to send to: ", "", FieldKind::file_name); }));
+    EXPECT_EQ(result.str(), name);
 }
 
 struct YesNoCase {
@@ -186,7 +197,7 @@ TEST_F(DialogTest, DialogsMoveToTheNewBottomRow) {
     EXPECT_EQ(cursor_column(), label.size() + 3);
     EXPECT_FALSE(video_cursor_hidden());
     SetUp();
-    String80 typed;
+    String255 typed;
     headless_keys({keys::ch('a')});
     headless_resize(32);
     EXPECT_TRUE(run({keys::ch('b'), keys::Enter}, [&] { typed = prompt_text("Text to find: ", "old"); }));

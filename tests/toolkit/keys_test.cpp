@@ -149,7 +149,9 @@ TEST_F(KeysTest, FirstKeyDecidesWhetherTheInitialTextIsKept) {
         {"backspace keeps", {keys::Backspace, keys::ch('x'), keys::Enter}, "hellx"},
         {"del keeps", {keys::Home, keys::Del, keys::ch('x'), keys::Enter}, "xello"},
         {"tilde is no text", {keys::ch('~'), keys::ch('x'), keys::Enter}, "hellox"},
-        {"high byte is no text", {keys::ch('\x84'), keys::ch('x'), keys::Enter}, "hellox"},
+        {"PC letter is text", {keys::ch('\x84'), keys::ch('x'), keys::Enter}, "\x84x"},
+        {"line drawing is text", {keys::End, keys::ch('\xCD'), keys::Enter}, "hello\xCD"},
+        {"control code is no text", {keys::ch('\x01'), keys::ch('x'), keys::Enter}, "hellox"},
         {"DEL byte is no text", {keys::ch('\x7F'), keys::ch('}'), keys::Enter}, "hello}"},
         {"extended with letter code", {keys::AltC, keys::Up}, "hello"},
     };
@@ -162,12 +164,63 @@ TEST_F(KeysTest, FirstKeyDecidesWhetherTheInitialTextIsKept) {
 }
 
 TEST_F(KeysTest, AFileNameFieldAlsoTakesTheTilde) {
-    EditResult r = edit("", 12, typed("~/a~b\x7F\x84.txt\r"), FieldKind::file_name);
+    EditResult r = edit("", 12, typed("~/a~b\x7F.txt\r"), FieldKind::file_name);
     EXPECT_EQ(r.text, "~/a~b.txt");
     EXPECT_EQ(field(10), "~/a~b.txt ");
     // As the first key it clears the offered name, as any text does.
     r = edit("old.txt", 12, typed("~x\r"), FieldKind::file_name);
     EXPECT_EQ(r.text, "~x");
+}
+
+// A file name holds up to 255 characters in a field of 10 columns here: the
+// field shows a window on the text that follows the cursor sideways.
+TEST_F(KeysTest, AFileNameScrollsThroughItsField) {
+    const std::string abc = "abcdefghijklmnopqrstuvwxy";
+    const std::vector<uint16_t> home = {keys::Home};
+    struct Case {
+        const char* name;
+        std::vector<uint16_t> keys;
+        std::string text;
+        std::string shown;  // the field's 10 cells
+        uint8_t cursor;     // cursor column (the field starts at 10)
+    };
+    const std::vector<Case> cases = {
+        {"typing past the width", typed(abc), abc, "qrstuvwxy ", 19},
+        {"home", concat({typed(abc), home}), abc, "abcdefghij", 10},
+        {"left from the end", concat({typed(abc), home, {keys::End, keys::Left}}), abc, "qrstuvwxy ", 18},
+        {"right past the window", concat({typed(abc), home, std::vector<uint16_t>(10, keys::Right)}), abc, "bcdefghijk",
+         19},
+        {"backspace", concat({typed(abc), home, {keys::Right, keys::Backspace}}), abc.substr(1), "bcdefghijk", 10},
+        {"insert in the middle", concat({typed(abc), home, {keys::Right}, typed("Z")}), "aZ" + abc.substr(1),
+         "aZbcdefghi", 12},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<uint16_t> script = c.keys;
+        script.push_back(keys::Down);
+        EditResult r = edit("", 10, script, FieldKind::file_name);
+        EXPECT_EQ(r.text, c.text) << c.name;
+        EXPECT_EQ(field(10), c.shown) << c.name;
+        EXPECT_EQ(r.cursor_column, c.cursor) << c.name;
+        EXPECT_EQ(headless_row(5).substr(19, 3), "   ") << c.name << ": nothing past the field";
+    }
+}
+
+TEST_F(KeysTest, AFileNameAtItsCapacityRingsTheBell) {
+    const std::string long_name(254, 'n');
+    const int bells = headless_bell_count();
+    EditResult r = edit(long_name, 37, concat({{keys::End}, typed("xyz\r")}), FieldKind::file_name);
+    EXPECT_EQ(r.text, long_name + "x");
+    EXPECT_EQ(headless_bell_count(), bells + 2);
+    // In overwrite mode the last character is replaced again, as on a
+    // full field's last cell.
+    InsertMode = false;
+    r = edit(long_name, 37, concat({{keys::End}, typed("xyz\r")}), FieldKind::file_name);
+    EXPECT_EQ(r.text, long_name + "z");
+    // The field shows the end of a name too long for it, the cursor on
+    // its last character.
+    EXPECT_EQ(field(37), std::string(36, 'n') + "z");
+    EXPECT_EQ(r.cursor_column, 10 + 36);
 }
 
 TEST_F(KeysTest, ClearingBlanksTheWholeField) {
