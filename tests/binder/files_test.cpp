@@ -92,13 +92,15 @@ const DestinationCase kDestinations[] = {
          EXPECT_EQ(f.kind("sub/hop"), S_IFLNK);
          EXPECT_EQ(f.get("sub/fresh"), "NEW");
      }},
-    {"link to a device", [](const Folder& f) { return symlink("/dev/null", f.at("null").c_str()) == 0; }, "null", false,
-     "a character device",
+    {"link to a device",
+     [](const Folder& f) {
+         return mknod(f.at("dev").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0 &&
+                symlink("dev", f.at("null").c_str()) == 0;
+     },
+     "null", false, "a character device",
      [](const Folder& f) {
          EXPECT_EQ(f.kind("null"), S_IFLNK);
-         struct stat st {};
-         ASSERT_EQ(stat("/dev/null", &st), 0);
-         EXPECT_TRUE(S_ISCHR(st.st_mode));
+         EXPECT_EQ(f.kind("dev"), S_IFCHR);
      }},
     {"device node", [](const Folder& f) { return mknod(f.at("dev").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
      "dev", false, "a character device", [](const Folder& f) { EXPECT_EQ(f.kind("dev"), S_IFCHR); }},
