@@ -180,6 +180,27 @@ TEST(Output, InterruptRemovesTheTemporaryFile) {
     }
 }
 
+TEST(Output, HangUpIgnoredByTheStarterStaysIgnored) {
+    // As under nohup: the hang-up arrives while the book is being written.
+    Folder f;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGHUP, SIG_IGN);
+        output_install_cleanup();
+        OutputFile out;
+        std::string error;
+        if (!output_open(f.at("other"), "", out, error)) _exit(3);
+        raise(SIGHUP);
+        _exit(output_commit(out, "NEW", 0644, error) ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(f.get("other"), "NEW");
+}
+
 TEST(Input, ReadsUpToTheLimitAndRefusesMore) {
     Folder f;
     std::string text, error;
