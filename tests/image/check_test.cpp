@@ -114,6 +114,13 @@ TEST(ImageCheck, EachDamageIsFoundWithWhereItLies) {
              p[32] = 0x0D;
          },
          ImageFault::line_too_long, 5},
+        {"line of 256 plain characters",
+         [](BookImage& b) {
+             uint8_t* p = line_start(b, b.header.line_count);
+             std::memset(p, 'x', 256);
+             p[256] = 0x0D;
+         },
+         ImageFault::line_too_long, 5},
     };
     for (const Damage& c : cases) {
         auto image = sound_book();
