@@ -210,8 +210,8 @@ TEST_F(Printer, TroublesKeepTheirReasons) {
     const Case cases[] = {
         {"|sh -c \"kill -9 $$\"", true, "\"sh -c \"kill -9 $$\"\" was ended by signal 9"},
         {tmp / "fifo", false, "cannot open \"" + tmp / "fifo" + "\": No such device or address"},
-        {"|sh -c \"cat >/dev/null; echo no queue >&2; echo second >&2; exit 2\"", true,
-         "\"sh -c \"cat >/dev/null; echo no queue >&2; echo second >&2; exit 2\"\" ended with exit code 2: "
+        {"|sh -c \"cat; echo no queue >&2; echo second >&2; exit 2\"", true,
+         "\"sh -c \"cat; echo no queue >&2; echo second >&2; exit 2\"\" ended with exit code 2: "
          "no queue; second"},
         {"|head -c 1", true, "\"head -c 1\" ended before it had read the whole print"},
         {"|no-such-printer-command", false,
