@@ -91,9 +91,10 @@ static void clear_progress() {
 
 static int run_bind(const std::string& manuscript_path, const std::string& book_path, bool check_only) {
     std::string text, error;
-    if (!read_whole_file(manuscript_path, kMaxManuscriptBytes, text, error)) return fail(error);
-    // Refused before the work, not after it.
+    // A destination that will be refused is refused before the manuscript
+    // is read: no waiting for standard input, no warnings printed first.
     if (!check_only && !output_check(book_path, manuscript_path, error)) return fail(error);
+    if (!read_whole_file(manuscript_path, kMaxManuscriptBytes, text, error)) return fail(error);
     auto image = std::make_unique<BookImage>();
     std::vector<std::string> messages;
     BindStats stats;

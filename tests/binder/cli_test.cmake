@@ -59,7 +59,13 @@ execute_process(COMMAND ${BIND} --unbind ${WORK}/book RESULT_VARIABLE rc OUTPUT_
 if(NOT rc EQUAL 0 OR NOT to_stdout STREQUAL unbound)
   message(FATAL_ERROR "--unbind without -o did not write the manuscript to standard output")
 endif()
-expect_run(0 ${BIND} --unbind ${WORK}/book -o -)
+# "-o -" is standard output too, and no file named "-".
+file(MAKE_DIRECTORY ${WORK}/here)
+execute_process(COMMAND ${BIND} --unbind ${WORK}/book -o - WORKING_DIRECTORY ${WORK}/here
+                RESULT_VARIABLE rc OUTPUT_VARIABLE to_stdout)
+if(NOT rc EQUAL 0 OR NOT to_stdout STREQUAL unbound OR EXISTS ${WORK}/here/-)
+  message(FATAL_ERROR "--unbind -o - did not write the manuscript to standard output alone")
+endif()
 file(SHA256 ${WORK}/book.txt before)
 expect_run(1 ${BIND} ${WORK}/book.txt -o ${WORK}/book.txt)
 expect_match("${run_err}" "is the input file")
@@ -67,3 +73,13 @@ file(SHA256 ${WORK}/book.txt after)
 if(NOT before STREQUAL after)
   message(FATAL_ERROR "the manuscript was overwritten by its own book")
 endif()
+# A destination that will be refused: refused before the manuscript is
+# read, so neither its warnings nor a fault in reading it come first.
+file(WRITE ${WORK}/warns.txt "@title ok\n{b}open\n")
+expect_run(1 ${BIND} ${WORK}/warns.txt -o ${WORK})
+expect_match("${run_err}" "a folder")
+if(run_err MATCHES "warning")
+  message(FATAL_ERROR "the manuscript's warnings came before the refusal:\n${run_err}")
+endif()
+expect_run(1 ${BIND} /dev/zero -o ${WORK})
+expect_match("${run_err}" "a folder")

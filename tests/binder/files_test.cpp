@@ -92,13 +92,15 @@ const DestinationCase kDestinations[] = {
          EXPECT_EQ(f.kind("sub/hop"), S_IFLNK);
          EXPECT_EQ(f.get("sub/fresh"), "NEW");
      }},
-    {"link to a device", [](const Folder& f) { return symlink("/dev/null", f.at("null").c_str()) == 0; }, "null", false,
-     "a character device",
+    {"link to a device",
+     [](const Folder& f) {
+         return mknod(f.at("dev").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0 &&
+                symlink("dev", f.at("null").c_str()) == 0;
+     },
+     "null", false, "a character device",
      [](const Folder& f) {
          EXPECT_EQ(f.kind("null"), S_IFLNK);
-         struct stat st {};
-         ASSERT_EQ(stat("/dev/null", &st), 0);
-         EXPECT_TRUE(S_ISCHR(st.st_mode));
+         EXPECT_EQ(f.kind("dev"), S_IFCHR);
      }},
     {"device node", [](const Folder& f) { return mknod(f.at("dev").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
      "dev", false, "a character device", [](const Folder& f) { EXPECT_EQ(f.kind("dev"), S_IFCHR); }},
@@ -176,6 +178,27 @@ TEST(Output, InterruptRemovesTheTemporaryFile) {
         EXPECT_EQ(f.names(), (std::set<std::string>{"ms.txt", "other"}));
         EXPECT_EQ(f.get("other"), "OLD");
     }
+}
+
+TEST(Output, HangUpIgnoredByTheStarterStaysIgnored) {
+    // As under nohup: the hang-up arrives while the book is being written.
+    Folder f;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGHUP, SIG_IGN);
+        output_install_cleanup();
+        OutputFile out;
+        std::string error;
+        if (!output_open(f.at("other"), "", out, error)) _exit(3);
+        raise(SIGHUP);
+        _exit(output_commit(out, "NEW", 0644, error) ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(f.get("other"), "NEW");
 }
 
 TEST(Input, ReadsUpToTheLimitAndRefusesMore) {

@@ -147,6 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"@titel T\nx\n", "1:2", "unknown directive @titel; did you mean @title?"},
         ErrorCase{"@Section A\nx\n", "1:2", "did you mean @section?"},
         ErrorCase{"@menustyle 2\nx\n", "1:2", "did you mean @menu-style?"},
+        ErrorCase{"@infx a\nx\n", "1:2", "unknown directive @infx; did you mean @info?"},
+        ErrorCase{"@inxx a\nx\n", "1:2", "unknown directive @inxx (write @@"},  // two edits: too far for four letters
         ErrorCase{"@section a\n@section b\nx\n", "1:1", "section has no lines"},
         ErrorCase{"x\n@section end\n", "2:1", "has no lines"}, ErrorCase{"@title only\n", "1:1", "no text lines"},
         ErrorCase{"", "1:1", "no text lines"}));
@@ -183,6 +185,13 @@ TEST(Manuscript, HighlightOpenAtLineEndIsAWarning) {
     EXPECT_NE(messages[0].find("{i}"), std::string::npos) << messages[0];
     EXPECT_EQ(messages[1].substr(0, 15), "f:3:2: warning:") << messages[1];
     EXPECT_EQ(m.lines.size(), 3u);  // the lines are kept
+
+    // One warning for a highlight left open, where it was opened; the next
+    // line starts plain.
+    messages.clear();
+    EXPECT_TRUE(parse_manuscript("plain\nab{b}left open\nplain again\n", "f", m, messages));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].substr(0, 15), "f:2:3: warning:") << messages[0];
 }
 
 // A section with no title binds with an empty one (never the directive's

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -38,10 +39,17 @@ protected:
     }
 
     // The terminal as the program found it: modes, main screen, cursor shown.
+    // The cursor is asked of the bytes too: leaving the alternate screen
+    // brings back the cursor saved on entry in this terminal, visible, but
+    // not in every terminal.
     static void expect_terminal_given_back(e2e::Session& s, const std::string& what) {
         EXPECT_TRUE(e2e::same_modes(s.current_modes(), s.initial_modes())) << what;
         EXPECT_FALSE(s.alt_screen()) << what;
         EXPECT_TRUE(s.cursor_visible()) << what;
+        const std::string& out = s.output();
+        std::size_t hidden = out.rfind("\x1b[?25l"), shown = out.rfind("\x1b[?25h");
+        EXPECT_TRUE(hidden == std::string::npos || (shown != std::string::npos && shown > hidden))
+            << what << ": the cursor was hidden last";
     }
 };
 
@@ -69,8 +77,8 @@ TEST_F(Ending, EveryEndingSignalEndsThroughTheExitPath) {
 }
 
 // The crash's own course follows (a sanitizer may report it and abort), so
-// only the end by a signal is asked for; the terminal's modes are back.
-TEST_F(Ending, CrashPutsTheTerminalModesBack) {
+// only the end by a signal is asked for; the terminal is given back.
+TEST_F(Ending, CrashGivesTheTerminalBack) {
     struct Case {
         const char* name;
         int number;
@@ -78,16 +86,19 @@ TEST_F(Ending, CrashPutsTheTerminalModesBack) {
     const Case cases[] = {
         {"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS}, {"SIGABRT", SIGABRT}, {"SIGFPE", SIGFPE}, {"SIGILL", SIGILL},
     };
+    // A sanitizer's report ends in an abort, not in an exit code.
+    const char* sanitizer = std::getenv("ASAN_OPTIONS");
+    Options options;
+    options.env = {std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":abort_on_error=1"};
     for (const Case& c : cases) {
         e2e::Session s;
-        start(s);
+        start(s, options);
         if (HasFatalFailure()) return;
         s.signal(c.number);
         int code = 0;
         ASSERT_TRUE(s.wait_exit(code)) << c.name << " did not end the program";
         EXPECT_LT(code, 0) << c.name << " ended with code " << code;
-        EXPECT_TRUE(e2e::same_modes(s.current_modes(), s.initial_modes())) << c.name;
-        EXPECT_FALSE(s.alt_screen()) << c.name;
+        expect_terminal_given_back(s, c.name);
     }
 }
 

@@ -164,7 +164,7 @@ TEST_F(PrintJobs, WhyAPrintFailedIsShownAfterTheBookEnds) {
         {dir.path + "/missing/printout.prn", false,
          "Printer: cannot open \"" + dir.path + "/missing/printout.prn\": No such file or directory"},
         {"", false, "Printer: no printer: OCTAVO_PRINTER is set but empty"},
-        {"|sh -c \"cat >/dev/null; echo no default destination >&2; exit 3\"", true,
+        {"|sh -c \"cat; echo no default destination >&2; exit 3\"", true,
          "ended with exit code 3: no default destination"},
     };
     for (const Case& c : cases) {

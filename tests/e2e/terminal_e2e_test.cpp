@@ -211,6 +211,26 @@ TEST_F(Probe, CharacterThePcLacksRingsTheBell) {
     }
 }
 
+// Alt with a function key as xterm sends it, where the terminal's
+// description names no such key: the key table teaches it.
+class ProbeUnder : public Probe, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ProbeUnder, AltFunctionKeysArriveWhereTheDescriptionLacksThem) {
+    Options options;
+    options.term = GetParam();
+    start(options);
+    EXPECT_EQ(key_after([&] { session.send_bytes("\x1b[1;3P"); }), "00 68");   // Alt+F1
+    EXPECT_EQ(key_after([&] { session.send_bytes("\x1b[24;3~"); }), "00 8C");  // Alt+F12
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, ProbeUnder, testing::Values("screen", "linux", "rxvt-unicode"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
 TEST_F(Probe, EscAloneArrivesPromptly) {
     start();
     auto before = std::chrono::steady_clock::now();

@@ -21,6 +21,7 @@
 #include "platform/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
+#include "platform/text_file.h"
 #include "search/dialogs.h"
 #include "search/find.h"
 #include "tests/output/golden.h"
@@ -369,6 +370,34 @@ TEST_F(SendToFile, WriteFailurePartWayKeepsWhatWasWritten) {
     EXPECT_EQ(headless_keys_left(), 0u) << "the notice took the Esc";
     EXPECT_EQ(contents("part.txt"), whole.substr(0, 2500));
     EXPECT_TRUE(key_help_back());
+}
+
+// A disk that refuses one write and then takes the next: the file size
+// limit is lifted by the signal of the very write it refused.
+rlimit lifted_limit{};
+void lift_limit(int) { setrlimit(RLIMIT_FSIZE, &lifted_limit); }
+
+TEST_F(SendToFile, WriteFailureThatPassesStillStopsTheSend) {
+    open(numbered_book(1000));
+    ASSERT_TRUE(send(send_keys('W', "whole.txt")));
+    std::string whole = contents("whole.txt");
+    ASSERT_GT(whole.size(), 5000u);
+
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &lifted_limit), 0);
+    struct sigaction lift {}, old_action {};
+    lift.sa_handler = lift_limit;
+    sigemptyset(&lift.sa_mask);
+    ASSERT_EQ(sigaction(SIGXFSZ, &lift, &old_action), 0);
+    rlimit limit = lifted_limit;
+    limit.rlim_cur = kTextFileBufferSize;  // the second buffer, filled in a line, is refused
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool returned = send(send_keys('W', "once.txt"));
+    setrlimit(RLIMIT_FSIZE, &lifted_limit);
+    sigaction(SIGXFSZ, &old_action, nullptr);
+
+    EXPECT_FALSE(returned);  // the notice waits for Esc
+    EXPECT_EQ(headless_row(R).substr(0, 33), "  File write error.  Press Esc.  ") << headless_dump();
+    EXPECT_EQ(contents("once.txt"), whole.substr(0, kTextFileBufferSize));
 }
 
 }  // namespace

@@ -302,13 +302,14 @@ TEST_F(DosFiles, HiddenSystemFileIsPrivateAndKeepsItsAttributes) {
 }
 
 TEST_F(DosFiles, AttributesLiveInMemoryWhereTheHostHasNone) {
-    // Device files take no user extended attributes.
+    // A named pipe, like a device, takes no user extended attributes.
+    ASSERT_EQ(mkfifo((c_root + "/pipe").c_str(), 0600), 0);
     uint8_t attributes = 0xFF;
-    ASSERT_EQ(dos_set_attributes("/dev/zero", kAttrHidden), kDosOk);
-    EXPECT_EQ(dos_get_attributes("/dev/zero", attributes), kDosOk);
+    ASSERT_EQ(dos_set_attributes("C:\\PIPE", kAttrHidden), kDosOk);
+    EXPECT_EQ(dos_get_attributes("C:\\PIPE", attributes), kDosOk);
     EXPECT_EQ(attributes, kAttrHidden);
-    dos_set_attributes("/dev/zero", 0);
-    EXPECT_EQ(dos_get_attributes("/dev/zero", attributes), kDosOk);
+    dos_set_attributes("C:\\PIPE", 0);
+    EXPECT_EQ(dos_get_attributes("C:\\PIPE", attributes), kDosOk);
     EXPECT_EQ(attributes, 0);
 }
 

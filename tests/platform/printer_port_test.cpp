@@ -4,7 +4,9 @@
 #include "platform/printer_device.h"
 #include "platform/printer_port.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -121,6 +123,20 @@ TEST_F(Printer, CommandReceivesTheBytesOnItsInput) {
     EXPECT_EQ(read_host_file(path), expected);
 }
 
+TEST_F(Printer, FifoWithAReaderGetsTheBytes) {
+    std::string path = tmp / "fifo";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    int reader = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    use(path);
+    EXPECT_EQ(printer_status(), kPrinterReady);
+    EXPECT_TRUE(printer_device_write("abc", 3));
+    char got[8] = {};
+    EXPECT_EQ(read(reader, got, sizeof got), 3);
+    EXPECT_STREQ(got, "abc");
+    close(reader);
+}
+
 TEST_F(Printer, CommandThatEndsLosesBytesWithoutHarm) {
     use("|true");
     auto start = std::chrono::steady_clock::now();
@@ -204,9 +220,13 @@ TEST_F(Printer, TroublesKeepTheirReasons) {
         bool print;  // the port is ready and a job runs
         std::string reason;
     };
+    ASSERT_EQ(chdir(tmp.path.c_str()), 0);  // where "~/printout" would be
+    ASSERT_EQ(mkfifo((tmp / "fifo").c_str(), 0600), 0);  // with no reader
     const Case cases[] = {
-        {"|sh -c \"cat >/dev/null; echo no queue >&2; echo second >&2; exit 2\"", true,
-         "\"sh -c \"cat >/dev/null; echo no queue >&2; echo second >&2; exit 2\"\" ended with exit code 2: "
+        {"|sh -c \"kill -9 $$\"", true, "\"sh -c \"kill -9 $$\"\" was ended by signal 9"},
+        {tmp / "fifo", false, "cannot open \"" + tmp / "fifo" + "\": No such device or address"},
+        {"|sh -c \"cat; echo no queue >&2; echo second >&2; exit 2\"", true,
+         "\"sh -c \"cat; echo no queue >&2; echo second >&2; exit 2\"\" ended with exit code 2: "
          "no queue; second"},
         {"|head -c 1", true, "\"head -c 1\" ended before it had read the whole print"},
         {"|no-such-printer-command", false,

@@ -49,4 +49,47 @@ TEST_F(MachineTest, SignalsFromElsewhereEndWith128PlusTheirNumber) {
     }
 }
 
+// Two exit hooks; the one that runs first is hit by `arrive` and then
+// writes, as a hook that puts the screen back does.
+void (*arrive)() = nullptr;
+ExitProc before_first = nullptr, before_second = nullptr;
+int first_runs = 0, first_finished = 0, second_runs = 0;
+
+void second_hook() {
+    exit_proc = before_second;
+    ++second_runs;
+}
+
+void first_hook() {
+    exit_proc = before_first;
+    ++first_runs;
+    arrive();
+    runtime_check_break();
+    ++first_finished;
+}
+
+TEST_F(MachineTest, SignalWhileEndingCutsNoHookShort) {
+    const struct {
+        const char* what;
+        void (*arrive)();
+    } cases[] = {
+        {"SIGTERM", [] { signal_from_elsewhere(SIGTERM); }},
+        {"SIGHUP", [] { signal_from_elsewhere(SIGHUP); }},
+        {"Ctrl+C", [] { runtime_raise_break(); }},
+    };
+    for (const auto& c : cases) {
+        start_machine();
+        arrive = c.arrive;
+        first_runs = first_finished = second_runs = 0;
+        before_second = exit_proc;
+        exit_proc = second_hook;
+        before_first = exit_proc;
+        exit_proc = first_hook;
+        EXPECT_EQ(run_program_part([] { runtime_halt(7); }), 7) << c.what;  // the first code stands
+        EXPECT_EQ(first_runs, 1) << c.what;
+        EXPECT_EQ(first_finished, 1) << c.what;
+        EXPECT_EQ(second_runs, 1) << c.what;
+    }
+}
+
 }  // namespace

@@ -53,13 +53,14 @@ TEST(DrawPage, FiftyRowScreenShowsFortyEightLines) {
 }
 
 TEST(DrawLine, RightMarkerWheneverSomethingVisibleLiesBeyond) {
-    ViewerRun run = start_viewer(
-        plain_book(std::string(80, 'x') + "\n" + std::string(81, 'y') + "\n" + std::string(82, 'z') + "\n"));
+    ViewerRun run = start_viewer(plain_book(std::string(80, 'x') + "\n" + std::string(81, 'y') + "\n" +
+                                            std::string(82, 'z') + "\n" + std::string(80, 't') + "\t\n"));
     ASSERT_EQ(run.code, kStartedUp);
     EXPECT_EQ(headless_row(2), std::string(80, 'x'));
     EXPECT_EQ(headless_row(3), std::string(79, 'y') + "\xAF");
     EXPECT_EQ(headless_row(4), std::string(79, 'z') + "\xAF");
     EXPECT_EQ(headless_attr(80, 4), text_attr);
+    EXPECT_EQ(headless_row(5), std::string(79, 't') + "\xAF");  // a tab, as a blank would, lies beyond
 }
 
 TEST(DrawLine, ShiftHidesColumnsAndMarksTheLeftEdge) {
@@ -120,6 +121,11 @@ TEST(DrawLine, HighlightSwitchedOnInHiddenColumnsIsNotApplied) {
     EXPECT_EQ(screen_text(2, 1, 5),
               "\xAE"
               "fgh ");
+    EXPECT_EQ(headless_attr(2, 2), text_attr);
+    redraw(1, 2);  // the switch right at the edge: hidden too
+    EXPECT_EQ(screen_text(2, 1, 5),
+              "\xAE"
+              "defg");
     EXPECT_EQ(headless_attr(2, 2), text_attr);
 }
 
