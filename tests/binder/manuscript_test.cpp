@@ -207,6 +207,12 @@ TEST(Manuscript, UntitledSectionIsAWarningAtItsLine) {
         EXPECT_EQ(m.sections[0].title.find_first_not_of(' '), std::string::npos) << m.sections[0].title;
         EXPECT_EQ(m.sections[0].first_line, 2);
     }
+    // A bare @title binds an empty title, without a word.
+    Manuscript m;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(parse_manuscript("@title\nx\n", "f", m, messages));
+    EXPECT_TRUE(messages.empty()) << messages[0];
+    EXPECT_EQ(m.title.find_first_not_of(' '), std::string::npos) << m.title;
 }
 
 TEST(Manuscript, MessagesAreCappedOnHugeBrokenInput) {

@@ -231,6 +231,16 @@ INSTANTIATE_TEST_SUITE_P(Terms, ProbeUnder, testing::Values("screen", "linux", "
                              return name;
                          });
 
+// Esc and, in the same burst, a character that has no Alt form: both keys
+// arrive, the character as its code page byte.
+TEST_F(Probe, EscThenACharacterWithNoAltFormGivesBoth) {
+    start();
+    for (const auto& [text, byte] : {std::pair{"\x1b\u00a3", "9C"}, std::pair{"\x1b\u00e9", "82"}}) {
+        ++keys_sent;  // the Esc; key_after waits for the key after it
+        EXPECT_EQ(key_after([&] { session.send_bytes(text); }), byte) << byte;
+    }
+}
+
 TEST_F(Probe, EscAloneArrivesPromptly) {
     start();
     auto before = std::chrono::steady_clock::now();
