@@ -23,6 +23,7 @@
 
 #include "bench/prose_file.h"
 #include "binder/binder.h"
+#include "binder/charmap.h"
 #include "binder/encode.h"
 #include "platform/cp437.h"
 
@@ -53,8 +54,9 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
-// UTF-8 prose to code page 437 bytes: typographic quotes and dashes become
-// their ASCII forms, other characters the code page lacks become '?'.
+// UTF-8 prose to code page 437 bytes, as the binder maps it: typographic
+// quotes and dashes become their ASCII forms and so on; other characters
+// the code page lacks become '?'.
 std::string to_cp437(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size();) {
@@ -77,30 +79,14 @@ std::string to_cp437(const std::string& s) {
             out.push_back(static_cast<char>(cp));
             continue;
         }
-        switch (cp) {
-            case 0x2018:
-            case 0x2019:
-                out.push_back('\'');
-                continue;
-            case 0x201C:
-            case 0x201D:
-                out.push_back('"');
-                continue;
-            case 0x2013:
-                out.push_back('-');
-                continue;
-            case 0x2014:
-                out += "--";
-                continue;
-            case 0x2026:
-                out += "...";
-                continue;
-            default:
-                break;
-        }
-        uint8_t b = 0;
-        bool ok = cp >= 0x80 && cp437_from_unicode(static_cast<char32_t>(cp), b) && b >= 0x80;
-        out.push_back(ok ? static_cast<char>(b) : '?');
+        // The binder's own stand-ins; characters without one, and the
+        // glyphs of the control range, become '?'.
+        const CharMapping m = charmap_lookup(static_cast<char32_t>(cp));
+        const bool control = m.kind == CharKind::exact && static_cast<uint8_t>(m.bytes[0]) < 0x20;
+        if (m.kind == CharKind::none || control)
+            out.push_back('?');
+        else
+            out.append(m.bytes);
     }
     return out;
 }
@@ -403,8 +389,10 @@ bool measure_jargon_book(bool& skipped) {
         const double md_in_process = seconds_since(md_start);
         std::printf(
             "  the same text as Markdown (a level-2 heading every 400 lines): %zu lines; octavo-bind %.2f s wall "
-            "(best of 3), %.2fx the manuscript's; peak memory %.1f MB; in-process bind %.2f s\n",
+            "(best of 3), %.2fx the manuscript's; %.2f s of processor time, %.2fx; peak memory %.1f MB; "
+            "in-process bind %.2f s\n",
             md_stats.lines, markdown_runs[0].seconds, markdown_runs[0].seconds / runs[0].seconds,
+            markdown_runs[0].cpu_seconds, markdown_runs[0].cpu_seconds / runs[0].cpu_seconds,
             static_cast<double>(markdown_runs[0].peak_kb) / 1024.0, md_in_process);
     } else {
         std::printf("  the same text as Markdown did not bind (status %d)\n",
