@@ -51,6 +51,11 @@ bool log_finish(MessageLog& log, std::string_view file_name, std::vector<std::st
         s.append(m.warning ? ": warning: " : ": error: ").append(m.text);
         out.push_back(std::move(s));
     }
+    if (log.warnings > kMaxShownErrors) {
+        const std::size_t more = log.warnings - kMaxShownErrors;
+        out.push_back(std::string(file_name) + ": warning: " + std::to_string(more) +
+                      (more == 1 ? " more warning is" : " more warnings are") + " not shown");
+    }
     if (log.errors > kMaxShownErrors) {
         const std::size_t more = log.errors - kMaxShownErrors;
         out.push_back(std::string(file_name) + ": error: too many errors; " + std::to_string(more) +
