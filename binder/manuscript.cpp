@@ -13,8 +13,8 @@
  * "FILE:LINE:COLUMN: error: ..." (or "warning:" for what binds but is
  * likely a slip); reading goes on to the end so that an author learns of
  * them all (binder/source_text keeps the first hundred and counts the
- * rest), and they come out in line order. The directives are one table: name, limits and reader, and the
- * messages take their limits from it.
+ * rest), and they come out in line order. The directives are one table:
+ * name, limits and reader, and the messages take their limits from it.
  */
 
 static constexpr std::size_t kMaxLineWidth = 255;
@@ -151,8 +151,10 @@ static bool convert_text(Reader& r, std::string_view s, std::size_t column0, boo
                    "control character " + code_point_name(cp) + "; write its glyph or {x" + hex_byte(cp).substr(0, 2) +
                        "}");
             ok = false;
-        } else if (cp == kPageBreakMark && !line_escapes) {
-            out.push_back(static_cast<char>(cp));  // a header text shows it as it is
+        } else if (!line_escapes && charmap_lookup(static_cast<char32_t>(cp)).kind == CharKind::exact) {
+            // A header text is shown as it is: "~" and the glyphs of the
+            // switch bytes are characters there.
+            out.append(charmap_lookup(static_cast<char32_t>(cp)).bytes);
         } else if (!append_character(r.log, r.line_number, column, static_cast<char32_t>(cp), out)) {
             ok = false;
         }

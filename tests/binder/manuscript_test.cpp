@@ -212,8 +212,10 @@ TEST(Manuscript, MessagesAreCappedOnHugeBrokenInput) {
 // warning at its first place that says what it does. In a header text it
 // is shown as it is and not counted.
 TEST(Manuscript, TildeInTextIsKeptWithOneWarning) {
-    const std::string text = "@title a~b\nfirst\nhome ~/.profile\n~ and ~\n";
-    EXPECT_EQ(parse_ok(text).lines[1].text, "home ~/.profile");
+    const std::string text = "@title a~b\xE2\x99\xA5\nfirst\nhome ~/.profile\n~ and ~\n";
+    const Manuscript m = parse_ok(text);
+    EXPECT_EQ(m.lines[1].text, "home ~/.profile");
+    EXPECT_EQ(m.title, "a~b\x03");  // a header text holds any glyph as it is
     const std::vector<std::string> messages = warnings_of(text);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].substr(0, 20), "m.txt:3:6: warning: ") << messages[0];
