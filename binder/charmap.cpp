@@ -81,9 +81,12 @@ constexpr StandIn kStandIns[] = {
     {0x21D4, CharKind::symbol,   "<=>"},  // left right double arrow
     {0x2212, CharKind::dash,     "-"},    // minus sign
     {0x2260, CharKind::symbol,   "!="},   // not equal to
+    {0x23AA, CharKind::symbol,   "|"},    // curly bracket extension (formatted manual pages)
     {0x2713, CharKind::symbol,   "\xFB"}, // check mark: the root sign
     {0x2714, CharKind::symbol,   "\xFB"}, // heavy check mark
     {0x2717, CharKind::symbol,   "x"},    // ballot x
+    {0x27E8, CharKind::quote,    "<"},    // mathematical left angle bracket
+    {0x27E9, CharKind::quote,    ">"},    // mathematical right angle bracket
     {0xFEFF, CharKind::space,    ""},     // zero-width no-break space
 };
 

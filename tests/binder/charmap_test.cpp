@@ -42,6 +42,7 @@ const MapCase kMap[] = {
     {"\xC5\xA0",          "S",       CharKind::letter},    // S caron
     {"\xC5\x93",          "oe",      CharKind::letter},
     {"\xCC\x81",          "",        CharKind::letter},    // combining acute
+    {"\xE2\x8E\xAA",      "|",       CharKind::symbol},    // from a formatted manual page
     {"\xE2\x9C\x88",      "",        CharKind::none},      // airplane
     {"\xE4\xB8\xAD",      "",        CharKind::none},      // a CJK character
 };
