@@ -1,7 +1,9 @@
 // Benchmark of the binder. The measured figure: a full book of the Jargon
 // File's first 16,800 lines, bound as written (no re-wrapping; a section
 // every 400 lines) by octavo-bind as a user runs it: the stored share of the
-// plain bytes, the wall time and the peak memory of the bind. Beside it, for
+// plain bytes, the wall time and the peak memory of the bind; then the same
+// text as Markdown, bound the same way, and its time against the
+// manuscript's (Markdown should take at most 1.2 times as long). Beside it, for
 // comparison, how small the encoder stores the prose of each text found on
 // this machine. Texts that are not installed are skipped with a note.
 #include <spawn.h>
@@ -21,6 +23,7 @@
 
 #include "bench/prose_file.h"
 #include "binder/binder.h"
+#include "binder/charmap.h"
 #include "binder/encode.h"
 #include "platform/cp437.h"
 
@@ -51,8 +54,9 @@ std::vector<std::string> split_lines(const std::string& text) {
     return lines;
 }
 
-// UTF-8 prose to code page 437 bytes: typographic quotes and dashes become
-// their ASCII forms, other characters the code page lacks become '?'.
+// UTF-8 prose to code page 437 bytes, as the binder maps it: typographic
+// quotes and dashes become their ASCII forms and so on; other characters
+// the code page lacks become '?'.
 std::string to_cp437(const std::string& s) {
     std::string out;
     for (std::size_t i = 0; i < s.size();) {
@@ -75,30 +79,14 @@ std::string to_cp437(const std::string& s) {
             out.push_back(static_cast<char>(cp));
             continue;
         }
-        switch (cp) {
-            case 0x2018:
-            case 0x2019:
-                out.push_back('\'');
-                continue;
-            case 0x201C:
-            case 0x201D:
-                out.push_back('"');
-                continue;
-            case 0x2013:
-                out.push_back('-');
-                continue;
-            case 0x2014:
-                out += "--";
-                continue;
-            case 0x2026:
-                out += "...";
-                continue;
-            default:
-                break;
-        }
-        uint8_t b = 0;
-        bool ok = cp >= 0x80 && cp437_from_unicode(static_cast<char32_t>(cp), b) && b >= 0x80;
-        out.push_back(ok ? static_cast<char>(b) : '?');
+        // The binder's own stand-ins; characters without one, and the
+        // glyphs of the control range, become '?'.
+        const CharMapping m = charmap_lookup(static_cast<char32_t>(cp));
+        const bool control = m.kind == CharKind::exact && static_cast<uint8_t>(m.bytes[0]) < 0x20;
+        if (m.kind == CharKind::none || control)
+            out.push_back('?');
+        else
+            out.append(m.bytes);
     }
     return out;
 }
@@ -158,17 +146,20 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 // The manuscript text of a list of code page 437 lines, with a section
-// before every `section_lines` lines (0: none).
-std::string as_manuscript(const std::vector<std::string>& lines, std::size_t section_lines) {
-    std::string out = "@title Benchmark\n";
+// before every `section_lines` lines (0: none); or the same text as
+// Markdown, a level-2 heading before each section and the lines as they
+// are (Markdown reads them as paragraphs, lists, code and the like).
+std::string as_manuscript(const std::vector<std::string>& lines, std::size_t section_lines, bool markdown = false) {
+    std::string out = markdown ? "# Benchmark\n\n" : "@title Benchmark\n";
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const std::string& line = lines[n];
         if (section_lines && n % section_lines == 0)
-            out += "@section Part " + std::to_string(n / section_lines + 1) + "\n";
-        if (!line.empty() && line[0] == '@') out += '@';
+            out += (markdown ? "\n## Part " : "@section Part ") + std::to_string(n / section_lines + 1) +
+                   (markdown ? "\n\n" : "\n");
+        if (!markdown && !line.empty() && line[0] == '@') out += '@';
         for (char ch : line) {
             uint8_t b = static_cast<uint8_t>(ch);
-            if (b == '{')
+            if (b == '{' && !markdown)
                 out += "{{";
             else if (b == '\t' || (b >= 0x20 && b < 0x7F))
                 out.push_back(ch);
@@ -187,6 +178,9 @@ std::string as_manuscript(const std::vector<std::string>& lines, std::size_t sec
     }
     return out;
 }
+
+// The Markdown form of the measured book.
+std::string as_markdown_book(const std::vector<std::string>& lines) { return as_manuscript(lines, 400, true); }
 
 // One run of a program without a shell: its exit status, wall time,
 // processor time (user and system, all threads) and peak resident memory.
@@ -352,6 +346,15 @@ bool measure_jargon_book(bool& skipped) {
     }
     std::vector<RunResult> runs;
     for (int i = 0; i < 3; ++i) runs.push_back(run_program({OCTAVO_BIND_PATH, text_path, "-o", book_path}));
+    // The same text as Markdown, bound the same way.
+    const std::string markdown = as_markdown_book(lines);
+    const std::string markdown_path = std::string(folder) + "/jargon.md";
+    std::vector<RunResult> markdown_runs;
+    if (write_file_safely(markdown_path, markdown, 0600, "", error)) {
+        for (int i = 0; i < 3; ++i)
+            markdown_runs.push_back(run_program({OCTAVO_BIND_PATH, markdown_path, "-o", book_path}));
+        unlink(markdown_path.c_str());
+    }
     unlink(book_path.c_str());
     unlink(text_path.c_str());
     rmdir(folder);
@@ -373,6 +376,28 @@ bool measure_jargon_book(bool& skipped) {
         "in-process bind %.2f s\n",
         runs[0].seconds, runs[1].seconds, runs[0].cpu_seconds, static_cast<double>(peak_kb) / 1024.0,
         in_process);
+    if (markdown_runs.size() == 3 && markdown_runs[0].status == 0) {
+        std::sort(markdown_runs.begin(), markdown_runs.end(),
+                  [](const RunResult& a, const RunResult& b) { return a.seconds < b.seconds; });
+        auto md = std::make_unique<BookImage>();
+        std::vector<std::string> md_messages;
+        BindStats md_stats;
+        SourceOptions options;
+        options.format = SourceFormat::markdown;
+        auto md_start = std::chrono::steady_clock::now();
+        bind_source(markdown, "jargon.md", options, *md, md_messages, &md_stats);
+        const double md_in_process = seconds_since(md_start);
+        std::printf(
+            "  the same text as Markdown (a level-2 heading every 400 lines): %zu lines; octavo-bind %.2f s wall "
+            "(best of 3), %.2fx the manuscript's; %.2f s of processor time, %.2fx; peak memory %.1f MB; "
+            "in-process bind %.2f s\n",
+            md_stats.lines, markdown_runs[0].seconds, markdown_runs[0].seconds / runs[0].seconds,
+            markdown_runs[0].cpu_seconds, markdown_runs[0].cpu_seconds / runs[0].cpu_seconds,
+            static_cast<double>(markdown_runs[0].peak_kb) / 1024.0, md_in_process);
+    } else {
+        std::printf("  the same text as Markdown did not bind (status %d)\n",
+                    markdown_runs.empty() ? -1 : markdown_runs[0].status);
+    }
     double load[3] = {};
     if (getloadavg(load, 3) == 3) std::printf("  (load average while measuring: %.2f)\n", load[0]);
     std::printf("  (a frequency-greedy table with the same parse: %.1f%%)\n",

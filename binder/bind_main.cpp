@@ -7,6 +7,7 @@
 #include <string>
 
 #include "binder/binder.h"
+#include "binder/charmap.h"
 
 /*
  * octavo-bind: the command line of the binder. The viewer program that a
@@ -18,19 +19,20 @@ extern "C" const unsigned char octavo_template_start[];
 extern "C" const unsigned char octavo_template_end[];
 
 static const char kUsage[] =
-    "usage: octavo-bind MANUSCRIPT -o BOOK\n"
-    "       octavo-bind --check MANUSCRIPT\n"
+    "usage: octavo-bind [OPTIONS] MANUSCRIPT -o BOOK\n"
+    "       octavo-bind [OPTIONS] --check MANUSCRIPT\n"
     "       octavo-bind --unbind BOOK [-o MANUSCRIPT]\n"
-    "       octavo-bind --help | --version\n";
+    "       octavo-bind --charset | --help | --version\n";
 
 static const char kHelp[] =
     "\n"
-    "Binds a manuscript into a self-contained book: a copy of the viewer that\n"
-    "carries the book inside it. BOOK is written executable; nothing is\n"
-    "written when there is an error. An output replaces a regular file (or\n"
-    "the file a symbolic link names) only when complete; a device, FIFO or\n"
-    "folder, or the input itself, is refused. MANUSCRIPT - reads standard\n"
-    "input.\n"
+    "Binds a manuscript, a Markdown file or a plain text into a self-contained\n"
+    "book: a copy of the viewer that carries the book inside it. BOOK is\n"
+    "written executable; nothing is written when there is an error. An output\n"
+    "replaces a regular file (or the file a symbolic link names) only when\n"
+    "complete; a device, FIFO or folder, or the input itself, is refused.\n"
+    "MANUSCRIPT - reads standard input. Errors and warnings are given as\n"
+    "FILE:LINE:COLUMN; after the first 100 errors, how many more there are.\n"
     "\n"
     "  MANUSCRIPT -o BOOK          bind MANUSCRIPT into the program BOOK\n"
     "  --check MANUSCRIPT          check MANUSCRIPT and print its statistics\n"
@@ -38,8 +40,25 @@ static const char kHelp[] =
     "                              the ratio, how full each area is)\n"
     "  --unbind BOOK -o MANUSCRIPT write the manuscript of a bound BOOK (to\n"
     "                              standard output without -o or with -o -)\n"
+    "  --from FORM                 read the input as FORM: manuscript, markdown\n"
+    "                              or text (default: markdown for a name ending\n"
+    "                              in .md or .markdown, otherwise manuscript)\n"
+    "  --title TEXT                the title of a Markdown or text book\n"
+    "                              (default: the first level-1 heading, or\n"
+    "                              the file name)\n"
+    "  --section-level N           Markdown headings of levels 1 to N start\n"
+    "                              sections of the menu (default 2)\n"
+    "  --charset                   list the characters a text may use, with\n"
+    "                              their PC codes and the stand-ins\n"
     "  --help                      show this text\n"
     "  --version                   show the version\n"
+    "  --                          end of the options: a file name follows\n"
+    "\n"
+    "Markdown: CommonMark with tables and strikethrough. Paragraphs and lists\n"
+    "are wrapped at column 80; code blocks are kept line for line; tables are\n"
+    "framed; HTML is dropped with a warning.\n"
+    "Plain text: every line as it reads, no directives or escapes; tabs to\n"
+    "stops of 8; a form feed is a page-break mark; ~ is shown as \xE2\x89\x88.\n"
     "\n"
     "Manuscript: UTF-8 text, lines ended by LF or CR LF. A line starting\n"
     "with @ is a directive (@@ stands for a literal @):\n";
@@ -49,9 +68,14 @@ static const char kHelpText[] =
     "In text lines: {b} {/b} bold, {i} {/i} italic, {u} {/u} underline\n"
     "highlight on and off; {ff} a page-break mark; {xHH} the byte HH (not 0D);\n"
     "{{ a literal {. A line starting with -C- is shown on screen only; a line\n"
-    "[X:NAME PARAMETERS]text names a program the reader may run. Tabs and ~\n"
-    "are kept as they are. Every other character must be in code page 437,\n"
-    "the glyphs of bytes 01h-1Fh and 7Fh included (such as \xC2\xA7 and \xE2\x86\x91).\n"
+    "[X:NAME PARAMETERS]text names a program the reader may run. A tab is\n"
+    "eight blanks. A ~ is a page-break mark: it is not shown on screen, text\n"
+    "sent to a file leaves it out, and printing starts a new page at it; the\n"
+    "binder warns about it ({xF7} is the visible \xE2\x89\x88). Every other character\n"
+    "must be in code page 437, the glyphs of bytes 01h-1Fh and 7Fh included\n"
+    "(such as \xC2\xA7 and \xE2\x86\x91); typographic quotes, dashes, no-break spaces,\n"
+    "symbols such as \xE2\x84\xA2 and accented letters the code page lacks are\n"
+    "written as their nearest PC characters, with a warning (see --charset).\n"
     "\n"
     "Exit status: 0 on success, 1 for errors in the manuscript or the book,\n"
     "2 for usage errors.\n";
@@ -89,7 +113,8 @@ static void clear_progress() {
     progress_shown = false;
 }
 
-static int run_bind(const std::string& manuscript_path, const std::string& book_path, bool check_only) {
+static int run_bind(const std::string& manuscript_path, const std::string& book_path, bool check_only,
+                    const SourceOptions& options) {
     std::string text, error;
     // A destination that will be refused is refused before the manuscript
     // is read: no waiting for standard input, no warnings printed first.
@@ -100,7 +125,8 @@ static int run_bind(const std::string& manuscript_path, const std::string& book_
     BindStats stats;
     bind_started = std::chrono::steady_clock::now();
     bind_progress = show_progress;
-    bool bound = bind_manuscript(text, manuscript_path == "-" ? "<stdin>" : manuscript_path, *image, messages, &stats);
+    bool bound =
+        bind_source(text, manuscript_path == "-" ? "<stdin>" : manuscript_path, options, *image, messages, &stats);
     bind_progress = nullptr;
     clear_progress();
     print_messages(messages);
@@ -132,13 +158,44 @@ static int run_unbind(const std::string& book_path, const std::string& manuscrip
     return ok ? 0 : fail(error);
 }
 
+// The value of --from.
+static bool parse_format(const std::string& word, SourceFormat& format) {
+    static const struct {
+        const char* word;
+        SourceFormat format;
+    } kForms[] = {{"manuscript", SourceFormat::manuscript},
+                  {"markdown", SourceFormat::markdown},
+                  {"text", SourceFormat::text}};
+    for (const auto& f : kForms) {
+        if (word == f.word) {
+            format = f.format;
+            return true;
+        }
+    }
+    return false;
+}
+
 int main(int argc, char** argv) {
     output_install_cleanup();
     std::string input, output;
-    bool check = false, unbind = false, have_output = false;
+    bool check = false, unbind = false, have_output = false, have_format = false, have_title = false;
+    bool have_level = false, options_ended = false;
+    SourceOptions options;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+        // The options that take a value.
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
+            if (!input.empty()) return usage_error("more than one input file");
+            if (arg.empty()) return usage_error("an empty file name");
+            input = arg;
+        } else if (arg == "--") {
+            options_ended = true;
+        } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             std::fputs(kHelp, stdout);
             std::fputs(manuscript_help().c_str(), stdout);
@@ -147,30 +204,53 @@ int main(int argc, char** argv) {
         } else if (arg == "--version") {
             std::fputs("octavo-bind (Octavo) " OCTAVO_VERSION "\n", stdout);
             return 0;
+        } else if (arg == "--charset") {
+            std::fputs(charmap_listing().c_str(), stdout);
+            return 0;
         } else if (arg == "--check") {
             check = true;
         } else if (arg == "--unbind") {
             unbind = true;
         } else if (arg == "-o") {
-            if (i + 1 >= argc) return usage_error("-o needs a file name");
+            if (!value(output)) return usage_error("-o needs a file name");
             if (have_output) return usage_error("-o given twice");
-            output = argv[++i];
             have_output = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {  // "-" alone is standard input
-            return usage_error(("unknown option " + arg).c_str());
+        } else if (arg == "--from") {
+            std::string word;
+            if (!value(word) || !parse_format(word, options.format))
+                return usage_error("--from needs manuscript, markdown or text");
+            if (have_format) return usage_error("--from given twice");
+            have_format = true;
+        } else if (arg == "--title") {
+            if (!value(options.title) || options.title.empty()) return usage_error("--title needs a text");
+            if (have_title) return usage_error("--title given twice");
+            have_title = true;
+        } else if (arg == "--section-level") {
+            std::string n;
+            if (!value(n) || n.size() != 1 || n[0] < '1' || n[0] > '6')
+                return usage_error("--section-level needs a number from 1 to 6");
+            if (have_level) return usage_error("--section-level given twice");
+            options.section_level = static_cast<unsigned>(n[0] - '0');
+            have_level = true;
         } else {
-            if (!input.empty()) return usage_error("more than one input file");
-            input = arg;
+            return usage_error(("unknown option " + arg + " (a file name that starts with - follows --)").c_str());
         }
     }
     if (input.empty()) return usage_error("no input file");
     if (check && unbind) return usage_error("--check and --unbind exclude each other");
+    if (!have_format) options.format = source_format_of(input);
+    if (unbind && (have_format || have_title || have_level))
+        return usage_error("--unbind writes a manuscript; --from, --title and --section-level are for binding");
+    if (have_title && options.format == SourceFormat::manuscript)
+        return usage_error("--title is for Markdown and plain text; a manuscript gives @title");
+    if (have_level && options.format != SourceFormat::markdown)
+        return usage_error("--section-level is for Markdown");
     if (check) {
         if (have_output) return usage_error("--check writes nothing; drop -o");
-        return run_bind(input, "", true);
+        return run_bind(input, "", true, options);
     }
     if (unbind) return run_unbind(input, output);
     if (!have_output) return usage_error("-o is missing");
     if (output == "-") return usage_error("a book cannot go to standard output; name a file with -o");
-    return run_bind(input, output, false);
+    return run_bind(input, output, false, options);
 }

@@ -61,6 +61,26 @@ struct EncodedBook {
 bool parse_manuscript(std::string_view text, std::string_view file_name, Manuscript& out,
                       std::vector<std::string>& errors);
 
+// The forms of text the binder reads.
+enum class SourceFormat { manuscript, markdown, text };
+
+// How a Markdown file or a plain text becomes a book.
+struct SourceOptions {
+    SourceFormat format = SourceFormat::manuscript;
+    std::string title;           // the book's title; empty: from the text or the file name
+    unsigned section_level = 2;  // Markdown headings of levels 1..N start sections
+};
+
+// The form a file name asks for: Markdown for ".md" and ".markdown",
+// otherwise a manuscript.
+SourceFormat source_format_of(std::string_view file_name);
+
+// Reads a plain text as it reads: no directives or escapes, tabs to stops
+// of 8, a form feed as the page-break mark; messages as parse_manuscript
+// gives them.
+bool read_plain_text(std::string_view text, std::string_view file_name, const SourceOptions& options,
+                     Manuscript& out, std::vector<std::string>& messages);
+
 // The directives and limits of a manuscript, as --help shows them.
 std::string manuscript_help();
 
@@ -85,6 +105,11 @@ bool build_image(const Manuscript& manuscript, std::string_view file_name, BookI
 // `messages` as parse_manuscript gives them.
 bool bind_manuscript(std::string_view text, std::string_view file_name, BookImage& out,
                      std::vector<std::string>& errors, BindStats* stats = nullptr);
+
+// Reads a manuscript, a Markdown file or a plain text as `options` says,
+// then encodes and packs it as bind_manuscript does.
+bool bind_source(std::string_view text, std::string_view file_name, const SourceOptions& options, BookImage& out,
+                 std::vector<std::string>& errors, BindStats* stats = nullptr);
 
 // A manuscript that binds to a book with the same header texts and settings
 // and the same text for every line.

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "binder/binder.h"
+#include "binder/markdown.h"
 
 /*
  * The image writer: fills a BookImage from a parsed manuscript and its
@@ -111,6 +112,38 @@ bool bind_manuscript(std::string_view text, std::string_view file_name, BookImag
     Manuscript m;
     if (!parse_manuscript(text, file_name, m, errors)) return false;
     return build_image(m, file_name, out, errors, stats);
+}
+
+bool bind_source(std::string_view text, std::string_view file_name, const SourceOptions& options, BookImage& out,
+                 std::vector<std::string>& errors, BindStats* stats) {
+    Manuscript m;
+    bool read = false;
+    switch (options.format) {
+        case SourceFormat::manuscript:
+            read = parse_manuscript(text, file_name, m, errors);
+            break;
+        case SourceFormat::markdown:
+            read = read_markdown(text, file_name, options, m, errors);
+            break;
+        case SourceFormat::text:
+            read = read_plain_text(text, file_name, options, m, errors);
+            break;
+    }
+    return read && build_image(m, file_name, out, errors, stats);
+}
+
+SourceFormat source_format_of(std::string_view file_name) {
+    auto ends_with = [&](std::string_view suffix) {
+        if (file_name.size() < suffix.size()) return false;
+        std::string_view tail = file_name.substr(file_name.size() - suffix.size());
+        for (std::size_t i = 0; i < suffix.size(); ++i) {
+            char c = tail[i];
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+            if (c != suffix[i]) return false;
+        }
+        return true;
+    };
+    return ends_with(".md") || ends_with(".markdown") ? SourceFormat::markdown : SourceFormat::manuscript;
 }
 
 // The statistics report that --check prints.

@@ -3,38 +3,27 @@
 #include <string>
 
 #include "binder/binder.h"
+#include "binder/source_text.h"
 #include "image/line_format.h"
-#include "platform/cp437.h"
 
 /*
  * The manuscript reader: splits the UTF-8 text into lines, reads the
  * directives, turns escapes and characters into code page 437 bytes, and
  * checks every limit the book image sets. Each fault becomes one message
  * "FILE:LINE:COLUMN: error: ..." (or "warning:" for what binds but is
- * likely a slip); reading goes on so that an author sees them all (up to a
- * cap, so that a huge broken file stays quick), and they come out in line
- * order. The directives are one table: name, limits and reader, and the
- * messages take their limits from it.
+ * likely a slip); reading goes on to the end so that an author learns of
+ * them all (binder/source_text keeps the first hundred and counts the
+ * rest), and they come out in line order. The directives are one table:
+ * name, limits and reader, and the messages take their limits from it.
  */
 
-static constexpr std::size_t kMaxErrors = 100;
 static constexpr std::size_t kMaxLineWidth = 255;
-
-// One message, kept until the end so that all come out in line order.
-struct Message {
-    uint32_t line;
-    std::size_t column;
-    bool warning;
-    std::string text;
-};
 
 struct Directive;
 
 // Reading state of one manuscript.
 struct Reader {
-    std::string_view file_name;
-    std::vector<Message> messages;
-    std::size_t error_count = 0;
+    MessageLog log;
     uint32_t line_number = 0;
     bool seen_text = false;
     std::vector<const Directive*> given;  // single-valued settings seen so far
@@ -47,72 +36,16 @@ struct Reader {
 
 static void report(Reader& r, std::size_t column, const std::string& message);
 static void warn(Reader& r, std::size_t column, const std::string& message);
-static bool decode_utf8(std::string_view s, std::size_t& i, uint32_t& cp);
 static bool convert_text(Reader& r, std::string_view s, std::size_t column0, bool line_escapes, std::string& out);
 static void read_directive(Reader& r, std::string_view line);
 static void read_text_line(Reader& r, std::string_view line, std::size_t column0);
 
 static void report(Reader& r, std::size_t column, const std::string& message) {
-    ++r.error_count;
-    if (r.error_count <= kMaxErrors) r.messages.push_back({r.line_number, column, false, message});
+    log_error(r.log, r.line_number, column, message);
 }
 
 static void warn(Reader& r, std::size_t column, const std::string& message) {
-    if (r.messages.size() < kMaxErrors * 2) r.messages.push_back({r.line_number, column, true, message});
-}
-
-// One code point from UTF-8 at s[i]; advances i. False for a malformed,
-// overlong or surrogate sequence (i then moves past one byte).
-static bool decode_utf8(std::string_view s, std::size_t& i, uint32_t& cp) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n = 0;
-    uint32_t min = 0;
-    if (c < 0x80) {
-        cp = c;
-        ++i;
-        return true;
-    } else if ((c & 0xE0) == 0xC0) {
-        n = 1;
-        cp = c & 0x1F;
-        min = 0x80;
-    } else if ((c & 0xF0) == 0xE0) {
-        n = 2;
-        cp = c & 0x0F;
-        min = 0x800;
-    } else if ((c & 0xF8) == 0xF0) {
-        n = 3;
-        cp = c & 0x07;
-        min = 0x10000;
-    } else {
-        ++i;
-        return false;
-    }
-    if (i + n >= s.size()) {
-        ++i;
-        return false;
-    }
-    for (std::size_t k = 1; k <= n; ++k) {
-        unsigned char d = static_cast<unsigned char>(s[i + k]);
-        if ((d & 0xC0) != 0x80) {
-            ++i;
-            return false;
-        }
-        cp = (cp << 6) | (d & 0x3F);
-    }
-    i += n + 1;
-    return cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-}
-
-static std::string hex_byte(unsigned value) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "%02Xh", value & 0xFF);
-    return buf;
-}
-
-static std::string code_point_name(uint32_t cp) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
-    return buf;
+    log_warning(r.log, r.line_number, column, message);
 }
 
 static int hex_digit(char c) {
@@ -120,14 +53,6 @@ static int hex_digit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
-}
-
-// The bytes that stand for themselves nowhere in a stored line: the
-// attribute switches, tab, form feed and carriage return. A glyph of one of
-// them is refused in a text line; the escapes or a tab stand for them.
-static bool has_line_meaning(int b) {
-    return b >= 0 && b <= 0xFF &&
-           (is_attribute_switch(static_cast<uint8_t>(b)) || b == kTab || b == kFormFeed || b == kLineEnd);
 }
 
 struct LineEscape {
@@ -226,20 +151,12 @@ static bool convert_text(Reader& r, std::string_view s, std::size_t column0, boo
                    "control character " + code_point_name(cp) + "; write its glyph or {x" + hex_byte(cp).substr(0, 2) +
                        "}");
             ok = false;
-        } else {
-            uint8_t byte = 0;
-            int b = cp437_from_unicode(static_cast<char32_t>(cp), byte) ? byte : -1;
-            if (b < 0) {
-                report(r, column, "character " + code_point_name(cp) + " is not in code page 437");
-                ok = false;
-            } else if (line_escapes && has_line_meaning(b)) {
-                report(r, column,
-                       "character " + code_point_name(cp) + " is the byte " + hex_byte(b) +
-                           ", which has a meaning of its own in a line; use its escape");
-                ok = false;
-            } else {
-                out.push_back(static_cast<char>(b));
-            }
+        } else if (!line_escapes && charmap_lookup(static_cast<char32_t>(cp)).kind == CharKind::exact) {
+            // A header text is shown as it is: "~" and the glyphs of the
+            // switch bytes are characters there.
+            out.append(charmap_lookup(static_cast<char32_t>(cp)).bytes);
+        } else if (!append_character(r.log, r.line_number, column, static_cast<char32_t>(cp), out)) {
+            ok = false;
         }
         ++column;
     }
@@ -544,6 +461,7 @@ static void read_text_line(Reader& r, std::string_view line, std::size_t column0
                 ok = false;
             }
         }
+        if (ok) check_line_reach(r.log, r.line_number, out.text, m.left_margin);
         if (r.open_highlight_column != 0)
             warn(r, r.open_highlight_column,
                  "highlight " + r.open_highlight +
@@ -562,12 +480,11 @@ bool parse_manuscript(std::string_view text, std::string_view file_name, Manuscr
                       std::vector<std::string>& messages) {
     out = Manuscript{};
     Reader r;
-    r.file_name = file_name;
     r.out = &out;
 
     std::size_t pos = 0;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // a byte-order mark
-    while (pos < text.size() && r.error_count <= kMaxErrors) {
+    while (pos < text.size()) {
         std::size_t nl = text.find('\n', pos);
         std::size_t end = nl == std::string_view::npos ? text.size() : nl;
         std::string_view line = text.substr(pos, end - pos);
@@ -587,23 +504,10 @@ bool parse_manuscript(std::string_view text, std::string_view file_name, Manuscr
         r.line_number = r.pending_section_line;
         report(r, 1, "section has no lines");
     }
-    if (out.lines.empty() && r.error_count == 0) {
+    if (out.lines.empty() && r.log.errors == 0) {
         r.line_number = r.line_number == 0 ? 1 : r.line_number;
         report(r, 1, "the manuscript has no text lines");
     }
 
-    std::stable_sort(r.messages.begin(), r.messages.end(),
-                     [](const Message& a, const Message& b) { return a.line < b.line; });
-    std::size_t errors_shown = 0;
-    for (const Message& msg : r.messages) {
-        std::string m(file_name);
-        m.append(":").append(std::to_string(msg.line)).append(":").append(std::to_string(msg.column)).append(": ");
-        if (!msg.warning && ++errors_shown == kMaxErrors) {
-            messages.push_back(m + "error: too many errors; the rest are not shown");
-            break;
-        }
-        m += msg.warning ? "warning: " : "error: ";
-        messages.push_back(m + msg.text);
-    }
-    return r.error_count == 0;
+    return log_finish(r.log, file_name, messages);
 }

@@ -66,3 +66,9 @@ constexpr std::string_view program_reference(std::string_view text) {
     rest.remove_prefix(start == std::string_view::npos ? rest.size() : start);
     return rest.substr(0, rest.find(kProgramEnd));
 }
+
+// The largest sideways shift the reader's keys reach (single-column steps
+// end at 186, eight-column steps at 193): the last column of a line that
+// can be brought onto the screen is this plus the screen's width, counted
+// with the book's left margin.
+constexpr int kLastShift = 193;

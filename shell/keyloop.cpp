@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "image/book.h"
+#include "image/line_format.h"
 #include "launcher/launcher.h"
 #include "navigation/info.h"
 #include "navigation/menu.h"
@@ -34,9 +35,9 @@ struct KeyAction {
     void (*action)();
 };
 
-// The largest shift from which a step right is still taken; a single-column
-// step thus ends at 186, an eight-column step at 193.
-constexpr uint8_t kLastShiftBeforeStep = 185;
+// The largest shift from which a step right is still taken: an eight-column
+// step from it ends at the last shift, a single-column step at 186.
+constexpr uint8_t kLastShiftBeforeStep = kLastShift - 8;
 
 static uint8_t page_step();
 static uint8_t page_lines();

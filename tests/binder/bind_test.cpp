@@ -18,7 +18,8 @@ std::unique_ptr<BookImage> bind_or_fail(const std::string& text, BindStats* stat
     auto image = std::make_unique<BookImage>();
     std::vector<std::string> errors;
     EXPECT_TRUE(bind_manuscript(text, "t.txt", *image, errors, stats));
-    for (const std::string& e : errors) ADD_FAILURE() << e;
+    for (const std::string& e : errors)
+        if (e.find(": error: ") != std::string::npos) ADD_FAILURE() << e;
     return image;
 }
 

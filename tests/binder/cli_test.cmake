@@ -83,3 +83,49 @@ if(run_err MATCHES "warning")
 endif()
 expect_run(1 ${BIND} /dev/zero -o ${WORK})
 expect_match("${run_err}" "a folder")
+
+# -- ends the options: a file whose name starts with "-" binds.
+file(WRITE ${WORK}/-dash.txt "@title Dash\ntext\n")
+expect_run(0 ${BIND} --check -- ${WORK}/-dash.txt)
+expect_run(0 ${BIND} -o ${WORK}/dash -- -dash.txt WORKING_DIRECTORY ${WORK})
+expect_run(2 ${BIND} --check -dash.txt WORKING_DIRECTORY ${WORK})
+expect_match("${run_err}" "follows --")
+
+# --charset lists the characters with their codes and the stand-ins.
+expect_run(0 ${BIND} --charset)
+expect_match("${run_out}" "82h é")
+expect_match("${run_out}" "U\\+201C “  ->  \"")
+
+# The options of the other inputs, and their misuse.
+expect_run(2 ${BIND} --from rtf --check ${MANUAL})
+expect_run(2 ${BIND} --title T --check ${MANUAL})
+expect_run(2 ${BIND} --section-level 7 --from markdown --check ${MANUAL})
+
+# The project's own README binds as Markdown, its sections in the menu.
+expect_run(0 ${BIND} --check ${README})
+expect_match("${run_out}" "sections: +[1-9]")
+expect_run(0 ${BIND} ${README} -o ${WORK}/readme)
+expect_run(0 ${BIND} --unbind ${WORK}/readme)
+expect_match("${run_out}" "^@title Octavo\n")
+expect_match("${run_out}" "\n@section Printing\n")
+
+# Plain text: --from text and then --unbind give the text back, tabs
+# expanded. A few lines of the README as text, with what a manuscript
+# would read otherwise: "@" first, braces, a tab, a form feed.
+file(READ ${README} readme_text LIMIT 2000)
+string(REGEX REPLACE "\n[^\n]*$" "\n" readme_text "${readme_text}")
+string(ASCII 12 ff)
+set(text "@home {b} is text\n\tone tab\n${ff}\n${readme_text}")
+file(WRITE ${WORK}/plain.txt "${text}")
+expect_run(0 ${BIND} --from text ${WORK}/plain.txt -o ${WORK}/plain)
+expect_run(0 ${BIND} --unbind ${WORK}/plain)
+# The manuscript's header, then each line in the manuscript's form.
+string(REGEX REPLACE "^(@[a-z-]+ [^\n]*\n)+" "" body "${run_out}")
+string(REPLACE "{{" "{" body "${body}")
+string(REPLACE "{ff}" "${ff}" body "${body}")
+string(REGEX REPLACE "(^|\n)@@" "\\1@" body "${body}")
+string(REPLACE "\tone tab" "        one tab" expected "${text}")
+if(NOT body STREQUAL expected)
+  message(FATAL_ERROR "--from text and --unbind changed the text:\n${body}")
+endif()
+expect_match("${run_out}" "^@title plain.txt\n")

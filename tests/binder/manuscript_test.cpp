@@ -11,12 +11,23 @@
 
 namespace {
 
+// A manuscript read without errors (warnings are left to the tests that
+// look for them).
 Manuscript parse_ok(const std::string& text) {
     Manuscript m;
-    std::vector<std::string> errors;
-    EXPECT_TRUE(parse_manuscript(text, "m.txt", m, errors));
-    for (const std::string& e : errors) ADD_FAILURE() << e;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(parse_manuscript(text, "m.txt", m, messages));
+    for (const std::string& e : messages)
+        if (e.find(": error: ") != std::string::npos) ADD_FAILURE() << e;
     return m;
+}
+
+// The messages of a manuscript that reads without errors.
+std::vector<std::string> warnings_of(const std::string& text) {
+    Manuscript m;
+    std::vector<std::string> messages;
+    EXPECT_TRUE(parse_manuscript(text, "m.txt", m, messages));
+    return messages;
 }
 
 TEST(Manuscript, SettingsAndTexts) {
@@ -138,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"@encode yes\nx\n", "1:9", "on or off"}, ErrorCase{"ab{bold}c\n", "1:3", "unknown escape {bold}"},
         ErrorCase{"ab{x0D}\n", "1:3", "0Dh"}, ErrorCase{"a { b\n", "1:3", "write {{"},
         ErrorCase{"caf\xC3\n", "1:4", "invalid UTF-8"},
-        ErrorCase{"x\xE2\x82\xACy\n", "1:2", "U+20AC is not in code page 437"},
+        ErrorCase{"x\xE2\x9C\x88y\n", "1:2", "U+2708 is not in code page 437 and has no stand-in"},
         ErrorCase{"\xE2\x99\xA5 heart\n", "1:1", "byte 03h"}, ErrorCase{"\xE2\x99\xAA note\n", "1:1", "byte 0Dh"},
         ErrorCase{"\xE2\x97\x8B circle\n", "1:1", "byte 09h"},
         ErrorCase{"bell\x07\n", "1:5", "control character U+0007"},
@@ -156,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Manuscript, EveryFaultIsReported) {
     Manuscript m;
     std::vector<std::string> errors;
-    EXPECT_FALSE(parse_manuscript("{q}\nok\n\xE2\x82\xAC\n@zzz\n", "f", m, errors));
+    EXPECT_FALSE(parse_manuscript("{q}\nok\n\xE2\x9C\x88\n@zzz\n", "f", m, errors));
     ASSERT_EQ(errors.size(), 3u);
     EXPECT_EQ(errors[0].substr(0, 6), "f:1:1:");
     EXPECT_EQ(errors[1].substr(0, 6), "f:3:1:");
@@ -221,8 +232,51 @@ TEST(Manuscript, MessagesAreCappedOnHugeBrokenInput) {
     Manuscript m;
     std::vector<std::string> errors;
     EXPECT_FALSE(parse_manuscript(text, "f", m, errors));
-    EXPECT_LE(errors.size(), 100u);
-    EXPECT_NE(errors.back().find("too many errors"), std::string::npos);
+    // Two errors a line: the first hundred are shown, the rest counted.
+    ASSERT_EQ(errors.size(), 101u);
+    EXPECT_EQ(errors[99].substr(0, 7), "f:50:2:") << errors[99];
+    EXPECT_EQ(errors.back(), "f: error: too many errors; 9900 more are not shown");
+}
+
+// A "~" in a text line is the page-break mark: kept, and counted in one
+// warning at its first place that says what it does. In a header text it
+// is shown as it is and not counted.
+TEST(Manuscript, TildeInTextIsKeptWithOneWarning) {
+    const std::string text = "@title a~b\xE2\x99\xA5\nfirst\nhome ~/.profile\n~ and ~\n";
+    const Manuscript m = parse_ok(text);
+    EXPECT_EQ(m.lines[1].text, "home ~/.profile");
+    EXPECT_EQ(m.title, "a~b\x03");  // a header text holds any glyph as it is
+    const std::vector<std::string> messages = warnings_of(text);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].substr(0, 20), "m.txt:3:6: warning: ") << messages[0];
+    EXPECT_NE(messages[0].find("3 times"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("printing starts a new page"), std::string::npos) << messages[0];
+}
+
+// With a left margin a line whose end lies past column 273 (the largest
+// shift, 193, and the 80 columns of the screen) cannot be read to its end.
+TEST(Manuscript, LineEndBeyondTheSidewaysKeysIsAWarning) {
+    struct Case {
+        int margin;
+        std::string line;
+        bool warned;
+    };
+    const Case cases[] = {
+        {20, std::string(254, 'x'), true},
+        {20, std::string(253, 'x'), false},
+        {0, std::string(255, 'x'), false},
+        {80, std::string(24, '\t') + "xx", true},  // 80 + 194 > 273
+        {80, "-C-" + std::string(193, 'x'), false},  // the marker takes no column
+        {80, "{b}" + std::string(193, 'x') + "{/b}~", false},  // nor do switches and "~"
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> messages =
+            warnings_of("@margin " + std::to_string(c.margin) + "\nintro\n" + c.line + "\n");
+        bool warned = false;
+        for (const std::string& m : messages)
+            if (m.starts_with("m.txt:3:1: warning: the end of this line can't be reached")) warned = true;
+        EXPECT_EQ(warned, c.warned) << "margin " << c.margin << ", line of " << c.line.size();
+    }
 }
 
 // The sample manual is printed as any book is, every byte raw: a line that

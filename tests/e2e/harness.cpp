@@ -400,13 +400,13 @@ std::string binder_path() {
 }
 
 bool bind_book(const std::string& dir, const std::string& name, const std::string& manuscript_text,
-               std::string& book_path, std::string& error) {
+               std::string& book_path, std::string& error, const std::string& extension) {
     std::string binder = binder_path();
     if (binder.empty()) {
         error = "no octavo-bind in the build folder";
         return false;
     }
-    std::string manuscript = dir + "/" + name + ".txt";
+    std::string manuscript = dir + "/" + name + extension;
     book_path = dir + "/" + name;
     int fd = open(manuscript.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
