@@ -20,6 +20,6 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 release="$root/build-package"
 cmake -S "$root" -B "$release" -DCMAKE_BUILD_TYPE=Release -DOCTAVO_BENCH=OFF \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$release" -j"$(nproc)" --target octavo_manual e2e_test
+cmake --build "$release" -j"$(nproc)" --target octavo_manual octavo_packed_docs e2e_test
 cd "$release"
 ctest --output-on-failure --no-tests=error --timeout 300 -R '^(octavo_install|octavo_deb|Portable\..*)$'

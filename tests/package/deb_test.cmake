@@ -1,7 +1,7 @@
 # The Debian package: built by CPack, it declares only the C library as a
 # dependency, holds the programs, manual pages and sample manuscript, and
 # its octavo runs from where dpkg unpacks it.
-# Run by ctest: cmake -DBUILD=... -DWORK=... -DCPACK=... -DVERSION=... -P deb_test.cmake
+# Run by ctest: cmake -DBUILD=... -DWORK=... -DCPACK=... -DLINTIAN=... -DVERSION=... -P deb_test.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -30,8 +30,8 @@ foreach(dep ${depends})
 endforeach()
 
 expect_run(0 dpkg -x ${debs} ${WORK}/root)
-foreach(f usr/bin/octavo usr/bin/octavo-bind usr/share/man/man1/octavo.1 usr/share/man/man1/octavo-bind.1
-          usr/share/doc/octavo/manual.txt)
+foreach(f usr/bin/octavo usr/bin/octavo-bind usr/share/man/man1/octavo.1.gz usr/share/man/man1/octavo-bind.1.gz
+          usr/share/doc/octavo/manual.txt usr/share/doc/octavo/copyright usr/share/doc/octavo/changelog.gz)
   if(NOT EXISTS ${WORK}/root/${f})
     message(FATAL_ERROR "the package lacks ${f}")
   endif()
@@ -41,3 +41,17 @@ if(NOT run_out STREQUAL "octavo (Octavo) ${VERSION}\n")
   message(FATAL_ERROR "octavo --version from the package says: ${run_out}")
 endif()
 expect_run(0 ${WORK}/root/usr/bin/octavo-bind --version)
+
+# Debian's conventions, as lintian reads them: no error and no warning but
+# the carried curses library, which its override explains.
+if(NOT LINTIAN)
+  message(FATAL_ERROR "lintian is needed to check the package (scripts/setup.sh installs it)")
+endif()
+expect_run(0 ${LINTIAN} --fail-on error,warning --tag-display-limit 0 ${debs})
+message(STATUS "lintian:\n${run_out}")
+
+# The change log's latest entry is the package's version.
+execute_process(COMMAND gzip -dc ${WORK}/root/usr/share/doc/octavo/changelog.gz OUTPUT_VARIABLE changelog RESULT_VARIABLE unpacked)
+if(NOT unpacked EQUAL 0 OR NOT changelog MATCHES "^octavo \\(${VERSION}\\) ")
+  message(FATAL_ERROR "docs/changelog has no entry for ${VERSION} at its top")
+endif()

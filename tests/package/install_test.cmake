@@ -2,7 +2,7 @@
 # private prefix, the files where they belong, --help and --version, the
 # manual pages through the formatters' lint with no warning; in a static
 # build also what the programs need at run time and the size of a book.
-# Run by ctest: cmake -DBUILD=... -DWORK=... -DSTATIC=... -DGROFF=...
+# Run by ctest: cmake -DBUILD=... -DSOURCE=... -DWORK=... -DSTATIC=... -DGROFF=...
 #   -DMANDOC=... -DREADELF=... -DVERSION=... -P install_test.cmake
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
@@ -10,8 +10,9 @@ set(prefix ${WORK}/prefix)
 include(${CMAKE_CURRENT_LIST_DIR}/../support/expect.cmake)
 
 expect_run(0 ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix})
-foreach(f bin/octavo bin/octavo-bind share/man/man1/octavo.1 share/man/man1/octavo-bind.1
-          share/doc/octavo/manual.txt)
+foreach(f bin/octavo bin/octavo-bind share/man/man1/octavo.1.gz share/man/man1/octavo-bind.1.gz
+          share/doc/octavo/manual.txt share/doc/octavo/copyright share/doc/octavo/changelog.gz
+          share/lintian/overrides/octavo)
   if(NOT EXISTS ${prefix}/${f})
     message(FATAL_ERROR "cmake --install left out ${f}")
   endif()
@@ -36,12 +37,23 @@ expect_match("${run_out}" "@section TITLE")
 if(NOT GROFF OR NOT MANDOC)
   message(FATAL_ERROR "groff and mandoc are needed to check the manual pages (scripts/setup.sh installs them)")
 endif()
+# The pages are installed packed; unpacked, they are read as they are.
 foreach(page octavo.1 octavo-bind.1)
-  expect_run(0 ${GROFF} -ww -man -z ${prefix}/share/man/man1/${page})
+  set(unpacked ${WORK}/${page})
+  execute_process(COMMAND gzip -dc ${prefix}/share/man/man1/${page}.gz OUTPUT_FILE ${unpacked} RESULT_VARIABLE unpacked_ok)
+  if(NOT unpacked_ok EQUAL 0)
+    message(FATAL_ERROR "the installed ${page}.gz does not unpack: ${unpacked_ok}")
+  endif()
+  file(READ ${unpacked} got)
+  file(READ ${SOURCE}/docs/${page} want)
+  if(NOT got STREQUAL want)
+    message(FATAL_ERROR "the installed ${page}.gz is not docs/${page}")
+  endif()
+  expect_run(0 ${GROFF} -ww -man -z ${unpacked})
   if(NOT run_err STREQUAL "")
     message(FATAL_ERROR "groff warns about ${page}:\n${run_err}")
   endif()
-  expect_run(0 ${MANDOC} -T lint -W warning ${prefix}/share/man/man1/${page})
+  expect_run(0 ${MANDOC} -T lint -W warning ${unpacked})
   if(NOT run_out STREQUAL "" OR NOT run_err STREQUAL "")
     message(FATAL_ERROR "mandoc warns about ${page}:\n${run_out}${run_err}")
   endif()
