@@ -76,43 +76,48 @@ ImageCheck check_fragments(const BookImage& image) {
     return fault(ImageFault::none);
 }
 
-// Where the stored line at `offset` of area `area` ends, searched no
-// further than `reach` bytes; `next` is the next line's start when it lies
-// in the same area (kAreaSize otherwise).
-const uint8_t* line_end(const TextBlock& area, std::size_t offset, std::size_t next, std::size_t reach) {
+// Whether the stored line at `offset` of `area` is sound: it starts inside
+// the area and its line end lies in the area, at most 255 characters (and
+// a plain line's marker) on; `next` is the next line's start when it lies
+// in the same area (kAreaSize otherwise). The fault, or none.
+ImageFault check_line(const TextBlock& area, bool encoded, std::size_t offset, std::size_t next) {
+    if (offset >= kAreaSize) return ImageFault::line_offset;
+    const bool plain = encoded && area.bytes[offset] == kPlainMarker;
+    const std::size_t reach = std::min(kMaxLineWidth + (plain ? 2 : 1), kAreaSize - offset);
     // Another line end before the next start only makes the line shorter.
-    if (next > offset && next - offset <= reach && area.bytes[next - 1] == kLineEnd) return area.bytes + next - 1;
-    return static_cast<const uint8_t*>(std::memchr(area.bytes + offset, kLineEnd, reach));
+    if (next > offset && next - offset <= reach && area.bytes[next - 1] == kLineEnd) return ImageFault::none;
+    if (std::memchr(area.bytes + offset, kLineEnd, reach) != nullptr) return ImageFault::none;
+    const bool ends_later = std::memchr(area.bytes + offset, kLineEnd, kAreaSize - offset) != nullptr;
+    return ends_later ? ImageFault::line_too_long : ImageFault::line_end;
 }
 
 ImageCheck check_lines(const BookImage& image, AreaChecked area_checked) {
     const BookHeader& h = image.header;
     const bool encoded = h.encoded != 0;
     constexpr std::size_t kLastArea = kAreaCount - 1;
-    // select_area gives a line the first area whose last line is at or
-    // after it; as the lines rise, that area never falls, whatever the
-    // header says, so it is found by stepping on.
-    auto area_of = [&h](std::size_t from, uint32_t line) {
-        while (from < kLastArea && line > h.area_last_line[from]) ++from;
-        return from;
-    };
-    std::size_t area = area_of(0, 1);
-    for (uint32_t line = 1; line <= h.line_count; ++line) {
-        const std::size_t next_area = line < h.line_count ? area_of(area, line + 1) : kAreaCount;
-        const std::size_t offset = h.line_offsets[line - 1];
-        if (offset >= kAreaSize) return fault(ImageFault::line_offset, line);
+    std::size_t area = 0;
+    for (uint32_t line = 1; line <= h.line_count;) {
+        // select_area gives a line the first area whose last line is at or
+        // after it: as the lines rise, that area never falls, whatever the
+        // header says, and it holds every line up to its last one.
+        while (area < kLastArea && line > h.area_last_line[area]) ++area;
+        const uint32_t last = area == kLastArea ? h.line_count : std::min<uint32_t>(h.line_count, h.area_last_line[area]);
         const TextBlock& block = image.areas[area];
-        const bool plain = encoded && block.bytes[offset] == kPlainMarker;
-        // The line end may lie at most 255 characters (and the marker) on.
-        const std::size_t longest = kMaxLineWidth + (plain ? 1 : 0);
-        const std::size_t reach = std::min(longest + 1, kAreaSize - offset);
-        const std::size_t next = next_area == area ? h.line_offsets[line] : std::size_t{kAreaSize};
-        if (line_end(block, offset, next, reach) == nullptr) {
-            const bool ends_later = std::memchr(block.bytes + offset, kLineEnd, kAreaSize - offset) != nullptr;
-            return fault(ends_later ? ImageFault::line_too_long : ImageFault::line_end, line);
+        // Lines lie back to back: a line is sound when the next one starts
+        // after it, within 255 characters, right after a line end. Only a
+        // line that is laid out otherwise is looked at more closely.
+        for (; line < last; ++line) {
+            const std::size_t offset = h.line_offsets[line - 1];
+            const std::size_t next = h.line_offsets[line];
+            if (next > offset && next - offset <= kMaxLineWidth + 1 && next <= kAreaSize &&
+                block.bytes[next - 1] == kLineEnd)
+                continue;
+            if (ImageFault f = check_line(block, encoded, offset, next); f != ImageFault::none) return fault(f, line);
         }
-        if (next_area != area && area_checked != nullptr) area_checked(block);
-        area = next_area;
+        if (ImageFault f = check_line(block, encoded, h.line_offsets[line - 1], kAreaSize); f != ImageFault::none)
+            return fault(f, line);
+        if (area_checked != nullptr) area_checked(block);
+        ++line;
     }
     return fault(ImageFault::none);
 }

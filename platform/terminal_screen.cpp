@@ -151,18 +151,40 @@ short colour_pair(int fore, int back) {
 }
 
 // The curses cell for `ch` in `attr`.
-cchar_t curses_cell(uint8_t ch, uint8_t attr, bool blinking, bool mono_adapter) {
-    CellLook look = palette_look(attr, blinking, mono_adapter, display.depth);
+// How curses shows an attribute byte, worked out once per screen sent.
+struct CursesLook {
+    bool known = false;
+    bool blank = false;  // hidden text on a monochrome terminal
     attr_t attrs = A_NORMAL;
-    if (look.bold) attrs |= A_BOLD;
-    if (look.blink) attrs |= A_BLINK;
-    if (look.underline) attrs |= A_UNDERLINE;
-    if (look.reverse) attrs |= A_REVERSE;
-    short pair = display.depth == ColourDepth::mono ? 0 : colour_pair(look.fore, look.back);
-    wchar_t text[2] = {display.glyphs[ch], L'\0'};
-    if (look.hidden && display.depth == ColourDepth::mono) text[0] = L' ';
+    short pair = 0;
+};
+
+struct CursesLooks {
+    bool blinking = false;
+    bool mono_adapter = false;
+    CursesLook by_attr[256] = {};
+};
+
+const CursesLook& curses_look(CursesLooks& looks, uint8_t attr) {
+    CursesLook& known = looks.by_attr[attr];
+    if (known.known) return known;
+    CellLook look = palette_look(attr, looks.blinking, looks.mono_adapter, display.depth);
+    known.known = true;
+    if (look.bold) known.attrs |= A_BOLD;
+    if (look.blink) known.attrs |= A_BLINK;
+    if (look.underline) known.attrs |= A_UNDERLINE;
+    if (look.reverse) known.attrs |= A_REVERSE;
+    known.pair = display.depth == ColourDepth::mono ? 0 : colour_pair(look.fore, look.back);
+    known.blank = look.hidden && display.depth == ColourDepth::mono;
+    return known;
+}
+
+// The curses cell for `ch` in `attr`.
+cchar_t curses_cell(uint8_t ch, uint8_t attr, CursesLooks& looks) {
+    const CursesLook& look = curses_look(looks, attr);
+    wchar_t text[2] = {look.blank ? L' ' : display.glyphs[ch], L'\0'};
     cchar_t cell;
-    setcchar(&cell, text, attrs, pair, nullptr);
+    setcchar(&cell, text, look.attrs, look.pair, nullptr);
     return cell;
 }
 
@@ -367,14 +389,13 @@ void terminal_screen_present() {
     display.generation = video_generation();
     display.shown_rows = rows;
 
-    bool blinking = video_blinking();
-    bool mono_adapter = video_adapter() == AdapterType::monochrome;
+    CursesLooks looks;
+    looks.blinking = video_blinking();
+    looks.mono_adapter = video_adapter() == AdapterType::monochrome;
     CellRun run;
     for_changed_cells(
         lines, [&](int row0) { return source_row(row0, rows, lines); },
-        [&](int row0, int col0, uint8_t ch, uint8_t attr) {
-            add_to_run(run, row0, col0, curses_cell(ch, attr, blinking, mono_adapter));
-        });
+        [&](int row0, int col0, uint8_t ch, uint8_t attr) { add_to_run(run, row0, col0, curses_cell(ch, attr, looks)); });
     flush_run(run);
     place_cursor(rows);
     wnoutrefresh(stdscr);
