@@ -276,9 +276,9 @@ int main(int argc, char** argv) {
 
     double bt = median(book_ms), lt = median(less_ms), bm = median(book_kb), lm = median(less_kb);
     std::printf("%zu lines, %d runs each, medians, 80 x 25 pseudo-terminal, TERM=xterm-256color\n", lines.size(), runs);
-    std::printf("start to first full screen: book %.2f ms, less %.2f ms, ratio %.2f (target at most 1.10)\n", bt, lt,
+    std::printf("start to first full screen: book %.2f ms, less %.2f ms, ratio %.2f (target at most 1.00)\n", bt, lt,
                 bt / lt);
-    std::printf("peak resident memory:       book %.0f KB, less %.0f KB, ratio %.2f (target at most 1.30)\n", bm, lm,
+    std::printf("peak resident memory:       book %.0f KB, less %.0f KB, ratio %.2f (target at most 1.20)\n", bm, lm,
                 bm / lm);
     return 0;
 }
