@@ -149,10 +149,11 @@ bool same_modes(const termios& a, const termios& b);
 // when absent.
 std::string binder_path();
 
-// Writes `manuscript_text` to dir/name.txt and binds it to dir/name; false,
-// with why in `error`, when the binder is absent or the binding fails.
+// Writes `manuscript_text` to dir/name.txt and binds it to dir/name (for
+// the machine `target`, when named); false, with why in `error`, when the
+// binder is absent or the binding fails.
 bool bind_book(const std::string& dir, const std::string& name, const std::string& manuscript_text,
-               std::string& book_path, std::string& error);
+               std::string& book_path, std::string& error, const std::string& target = "");
 
 // Starts `book` and waits until `ready` shows (the key-help line's "<Q>uit"
 // unless told) and the screen stands still; false, with why in `error`.
