@@ -17,6 +17,9 @@ else()
 endif()
 
 option(OCTAVO_CROSS_VIEWERS "Build the viewers of the other targets whose compilers are present" ON)
+# The sub-builds are Release builds whatever this build's type, so two
+# builds of one source may share them (scripts/test.sh does).
+set(OCTAVO_VIEWERS_DIR ${CMAKE_BINARY_DIR}/viewers CACHE PATH "Where the other targets' viewers are built")
 set(OCTAVO_CARRIED_VIEWERS "")
 add_custom_target(octavo_viewers)
 if(OCTAVO_TEMPLATE_ONLY OR NOT OCTAVO_CROSS_VIEWERS)
@@ -49,7 +52,7 @@ function(octavo_cross_viewer target compiler)
       return()
     endif()
   endforeach()
-  set(dir ${CMAKE_BINARY_DIR}/viewers/${target})
+  set(dir ${OCTAVO_VIEWERS_DIR}/${target})
   # Under make, the sub-build shares the main build's jobs.
   if(CMAKE_GENERATOR MATCHES "Makefiles")
     set(build_command $(MAKE) -C ${dir} octavo_template_stripped)
@@ -74,10 +77,10 @@ function(octavo_cross_viewer target compiler)
 endfunction()
 
 # The aarch64 viewer links curses from the arm64 packages, unpacked into a
-# folder of this build.
+# folder of the build.
 find_program(OCTAVO_AARCH64_COMPILER aarch64-linux-gnu-g++)
 if(OCTAVO_AARCH64_COMPILER AND NOT OCTAVO_NATIVE_TARGET STREQUAL linux-aarch64)
-  set(sysroot ${CMAKE_BINARY_DIR}/sysroot-arm64)
+  set(sysroot ${OCTAVO_VIEWERS_DIR}/sysroot-arm64)
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/scripts/arm64-sysroot.sh ${sysroot} RESULT_VARIABLE sysroot_status)
   if(sysroot_status EQUAL 0)
     octavo_cross_viewer(linux-aarch64 aarch64-linux-gnu-g++ ARGS -DOCTAVO_SYSROOT=${sysroot})
