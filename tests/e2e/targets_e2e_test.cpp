@@ -1,10 +1,11 @@
 // Books for the other machines, each started as its reader starts it (the
-// aarch64 book under qemu-aarch64), inside tmux: every screen of the key
-// loop, the menu and find equals the native book's cell for cell, colours
-// included; send to file and print write the native book's bytes; a
-// program line runs; Q ends with 0 and a damaged book is refused. Skipped
-// for a target whose viewer the binder does not carry or whose emulator is
-// not installed.
+// aarch64 book under qemu-aarch64, the Windows book under wine), inside
+// tmux: every screen of the key loop, the menu and find equals the native
+// book's cell for cell (colours included, except under wine, whose console
+// cannot show them exactly); send to file and print write the native book's
+// bytes; a program line runs; Q ends with 0 and a damaged book is refused.
+// Skipped for a target whose viewer the binder does not carry or whose
+// emulator is not installed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,13 +29,24 @@ struct Machine {
     const char* book_name;  // the book's file name there
     // Why its books cannot run here; "" when they can.
     std::string (*absent)();
+    // Readies the folder `dir` where its book will run; false when that fails.
+    bool (*prepare)(const std::string& dir);
     // The shell command that starts `book` in the folder `dir`.
     std::string (*command)(const std::string& book, const std::string& dir);
+    // Ends what prepare started.
+    void (*finish)(const std::string& dir);
     const char* program_line;    // a program line that runs there
     const char* program_output;  // what the program shows
+    bool exact_colours;          // the terminal shows the book's colours
+    // Home and End as bytes its console takes, for those tmux sends; nullptr
+    // for tmux's own.
+    const char* home;
+    const char* end;
 };
 
 bool on_path(const std::string& name) { return std::system(("command -v " + name + " >/dev/null").c_str()) == 0; }
+
+bool is_file(const std::string& path) { return !path.empty() && access(path.c_str(), R_OK) == 0; }
 
 const char* const kTerminal = "env TERM=xterm-256color LANG=C.UTF-8 ";
 
@@ -42,14 +54,47 @@ std::string native_command(const std::string& book, const std::string& dir) {
     return "cd " + shell_quoted(dir) + " && exec " + kTerminal + shell_quoted(book);
 }
 
+// Wine: a prefix of the test's own, linked from the one the build made
+// (its registry copied, since wine rewrites it), and a server kept running
+// so that the book starts at once. Detached, or wine's helpers keep tmux's
+// pane open. No display: wine then uses the terminal as the console.
+std::string wine_env(const std::string& dir) {
+    return "env -u DISPLAY WINEDEBUG=-all WINEPREFIX=" + shell_quoted(dir + "/.wine") + " ";
+}
+
+bool wine_prepare(const std::string& dir) {
+    const std::string prefix = OCTAVO_E2E_WINE_PREFIX, own = shell_quoted(dir + "/.wine");
+    const std::string command = "cp -al " + shell_quoted(prefix) + " " + own + " && cp --remove-destination " +
+                                shell_quoted(prefix) + "/*.reg " + own + " && cp " +
+                                shell_quoted(OCTAVO_E2E_WINDOWS_HELLO) + " " + shell_quoted(dir) + " && " +
+                                wine_env(dir) + "setsid wineserver -p </dev/null >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 const Machine kMachines[] = {
     {"linux-aarch64", "book",
      [] { return on_path("qemu-aarch64") ? std::string() : std::string("qemu-aarch64 is not installed"); },
+     [](const std::string&) { return true; },
      [](const std::string& book, const std::string& dir) {
          return "cd " + shell_quoted(dir) + " && exec " + kTerminal + "qemu-aarch64 -L /usr/aarch64-linux-gnu " +
                 shell_quoted(book);
      },
-     "[X:echo Hello from a book]Say hello", "Hello from a book"},
+     [](const std::string&) {}, "[X:echo Hello from a book]Say hello", "Hello from a book", true, nullptr, nullptr},
+    {"windows-x86_64", "book.exe",
+     [] {
+         if (!on_path("wine")) return std::string("wine is not installed");
+         if (!is_file(std::string(OCTAVO_E2E_WINE_PREFIX) + "/system.reg")) return std::string("no wine prefix built");
+         if (!is_file(OCTAVO_E2E_WINDOWS_HELLO)) return std::string("no Windows test program built");
+         return std::string();
+     },
+     wine_prepare,
+     [](const std::string& book, const std::string& dir) {
+         return "cd " + shell_quoted(dir) + " && exec " + wine_env(dir) + kTerminal + "wine " + shell_quoted(book);
+     },
+     [](const std::string& dir) { std::system((wine_env(dir) + "wineserver -k >/dev/null 2>&1").c_str()); },
+     "[X:hello.exe Hello from a book]Say hello", "Hello from a book", false,
+     // wine takes Home and End as tmux sends them (ESC [1~, ESC [4~) for key 0.
+     "-l \x1b[H", "-l \x1b[F"},
 };
 
 void PrintTo(const Machine& machine, std::ostream* out) { *out << machine.target; }
@@ -99,6 +144,12 @@ protected:
         target_dir = dir.path + "/target";
         ASSERT_EQ(mkdir(native_dir.c_str(), 0700), 0);
         ASSERT_EQ(mkdir(target_dir.c_str(), 0700), 0);
+        ASSERT_TRUE(GetParam().prepare(target_dir)) << GetParam().target;
+        prepared = true;
+    }
+
+    void TearDown() override {
+        if (prepared) GetParam().finish(target_dir);
     }
 
     // Binds `text` into the native book and the target's book.
@@ -122,18 +173,25 @@ protected:
     }
 
     e2e::TempDir dir;
+    bool prepared = false;
     std::string native_dir, target_dir, native_book, target_book;
 };
 
 // Each step changes the native book's screen; the target's then shows the
 // same cells in the same colours.
 TEST_P(OtherMachine, EveryScreenEqualsTheNativeBooks) {
+    const Machine& machine = GetParam();
     bind(screens_manuscript());
     Tmux native(dir.path, "tmux-native"), target(dir.path, "tmux-target");
     ASSERT_TRUE(native.start(native_start()));
     ASSERT_TRUE(target.start(target_start()));
+    // The target's screen as the native one: the same cells, in the same
+    // colours where its terminal shows them.
+    auto same = [&](const std::string& native_colours, const std::string& native_text) {
+        return machine.exact_colours ? colour_screen(target) == native_colours : target.screen() == native_text;
+    };
     ASSERT_TRUE(native.wait_text("Second")) << native.screen();
-    ASSERT_TRUE(target.wait([&] { return colour_screen(target) == colour_screen(native); }, 15000))
+    ASSERT_TRUE(target.wait([&] { return same(colour_screen(native), native.screen()); }, 20000))
         << "first screen\nnative:\n" << native.screen() << "target:\n" << target.screen();
 
     const struct {
@@ -145,14 +203,22 @@ TEST_P(OtherMachine, EveryScreenEqualsTheNativeBooks) {
         {"C-Right", nullptr}, {"Right", nullptr}, {"Left", nullptr},  {"C-Left", nullptr},  {"BTab", nullptr},
         {"PPage", nullptr}, {"M-c", nullptr},     {"F10", nullptr},   {"Down", nullptr},    {"Enter", nullptr},
         {"Escape", nullptr}, {"Escape", nullptr}, {"f", nullptr},     {"", "Line 7"},       {"Enter", nullptr},
-        {"g", nullptr},     {"r", nullptr},     {"i", nullptr},       {"Escape", nullptr},
+        {"g", nullptr},     {"r", nullptr},       {"i", nullptr},     {"Escape", nullptr},
     };
     for (const auto& step : steps) {
         const std::string name = std::string(step.keys) + (step.literal != nullptr ? step.literal : "");
-        const std::string before = colour_screen(native);
-        for (Tmux* tmux : {&native, &target}) {
-            if (*step.keys != '\0') tmux->keys(step.keys);
-            if (step.literal != nullptr) tmux->literal(step.literal);
+        const std::string before = colour_screen(native), target_before = colour_screen(target);
+        const std::string keys = step.keys;
+        native.keys(keys);
+        if (keys == "Home" && machine.home != nullptr)
+            target.literal(machine.home);
+        else if (keys == "End" && machine.end != nullptr)
+            target.literal(machine.end);
+        else
+            target.keys(keys);
+        if (step.literal != nullptr) {
+            native.literal(step.literal);
+            target.literal(step.literal);
         }
         ASSERT_TRUE(native.wait([&] { return colour_screen(native) != before; }, 5000))
             << name << " did not change the native book's screen\n" << native.screen();
@@ -160,11 +226,12 @@ TEST_P(OtherMachine, EveryScreenEqualsTheNativeBooks) {
         std::string settled;
         native.wait([&] {
             std::string now = colour_screen(native);
-            bool same = now == settled;
+            bool unchanged = now == settled;
             settled = now;
-            return same;
+            return unchanged;
         });
-        EXPECT_TRUE(target.wait([&] { return colour_screen(target) == settled; }, 15000))
+        const std::string text = native.screen();
+        EXPECT_TRUE(target.wait([&] { return colour_screen(target) != target_before && same(settled, text); }, 15000))
             << "after " << name << "\nnative:\n" << settled << "target:\n" << colour_screen(target);
     }
     native.keys("q");
