@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -97,16 +98,13 @@ TempDir::TempDir() {
     if (mkdtemp(buffer.data()) != nullptr) path = buffer.data();
 }
 
+// Removes the folder and everything in it, folders inside included; links
+// are removed, never followed.
 TempDir::~TempDir() {
     if (path.empty()) return;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (dirent* entry = readdir(dir)) {
-            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                unlinkat(dirfd(dir), entry->d_name, 0);
-        }
-        closedir(dir);
-    }
-    rmdir(path.c_str());
+    nftw(
+        path.c_str(), [](const char* file, const struct stat*, int type, FTW*) { return type == FTW_DP ? rmdir(file) : unlink(file); },
+        16, FTW_DEPTH | FTW_PHYS);
 }
 
 Session::Session() = default;

@@ -51,7 +51,7 @@ bool is_file(const std::string& path) { return !path.empty() && access(path.c_st
 const char* const kTerminal = "env TERM=xterm-256color LANG=C.UTF-8 ";
 
 std::string native_command(const std::string& book, const std::string& dir) {
-    return "cd " + shell_quoted(dir) + " && exec " + kTerminal + shell_quoted(book);
+    return "cd " + shell_quoted(dir) + " && " + kTerminal + shell_quoted(book);
 }
 
 // Wine: a prefix of the test's own, linked from the one the build made
@@ -76,7 +76,7 @@ const Machine kMachines[] = {
      [] { return on_path("qemu-aarch64") ? std::string() : std::string("qemu-aarch64 is not installed"); },
      [](const std::string&) { return true; },
      [](const std::string& book, const std::string& dir) {
-         return "cd " + shell_quoted(dir) + " && exec " + kTerminal + "qemu-aarch64 -L /usr/aarch64-linux-gnu " +
+         return "cd " + shell_quoted(dir) + " && " + kTerminal + "qemu-aarch64 -L /usr/aarch64-linux-gnu " +
                 shell_quoted(book);
      },
      [](const std::string&) {}, "[X:echo Hello from a book]Say hello", "Hello from a book", true, nullptr, nullptr},
@@ -89,7 +89,7 @@ const Machine kMachines[] = {
      },
      wine_prepare,
      [](const std::string& book, const std::string& dir) {
-         return "cd " + shell_quoted(dir) + " && exec " + wine_env(dir) + kTerminal + "wine " + shell_quoted(book);
+         return "cd " + shell_quoted(dir) + " && " + wine_env(dir) + kTerminal + "wine " + shell_quoted(book);
      },
      [](const std::string& dir) { std::system((wine_env(dir) + "wineserver -k >/dev/null 2>&1").c_str()); },
      "[X:hello.exe Hello from a book]Say hello", "Hello from a book", false,
@@ -168,8 +168,12 @@ protected:
         return tmux.wait([&] { return tmux.row(25).rfind(" L: ", 0) == 0; }, 10000);
     }
 
-    static bool ended_with(Tmux& tmux, int code) {
-        return tmux.wait([&] { return tmux.exit_status() == code; }, 10000);
+    // The program ended with `code`; the status it ended with, and its
+    // pane, in the message when not.
+    static testing::AssertionResult ended_with(Tmux& tmux, int code) {
+        if (tmux.wait([&] { return tmux.exit_status() == code; }, 10000)) return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "exit status " << tmux.exit_status() << " (-1: still running)\n"
+                                           << tmux.screen(true);
     }
 
     e2e::TempDir dir;
@@ -183,8 +187,8 @@ TEST_P(OtherMachine, EveryScreenEqualsTheNativeBooks) {
     const Machine& machine = GetParam();
     bind(screens_manuscript());
     Tmux native(dir.path, "tmux-native"), target(dir.path, "tmux-target");
-    ASSERT_TRUE(native.start(native_start()));
-    ASSERT_TRUE(target.start(target_start()));
+    ASSERT_TRUE(native.start_reporting_exit(native_start()));
+    ASSERT_TRUE(target.start_reporting_exit(target_start()));
     // The target's screen as the native one: the same cells, in the same
     // colours where its terminal shows them.
     auto same = [&](const std::string& native_colours, const std::string& native_text) {
@@ -201,9 +205,10 @@ TEST_P(OtherMachine, EveryScreenEqualsTheNativeBooks) {
         {"Enter", nullptr}, {"NPage", nullptr}, {"Down", nullptr},    {"Up", nullptr},      {"End", nullptr},
         {"Home", nullptr},  {"C-NPage", nullptr}, {"C-PPage", nullptr}, {"Space", nullptr},   {"Tab", nullptr},
         {"C-Right", nullptr}, {"Right", nullptr}, {"Left", nullptr},  {"C-Left", nullptr},  {"BTab", nullptr},
-        {"PPage", nullptr}, {"M-c", nullptr},     {"F10", nullptr},   {"Down", nullptr},    {"Enter", nullptr},
-        {"Escape", nullptr}, {"Escape", nullptr}, {"f", nullptr},     {"", "Line 7"},       {"Enter", nullptr},
-        {"g", nullptr},     {"r", nullptr},       {"i", nullptr},     {"Escape", nullptr},
+        {"Tab", nullptr},   {"DC", nullptr},      {"PPage", nullptr}, {"M-c", nullptr},     {"F10", nullptr},
+        {"Down", nullptr},  {"Enter", nullptr},   {"Escape", nullptr}, {"Escape", nullptr}, {"m", nullptr},
+        {"Escape", nullptr}, {"f", nullptr},      {"", "Line 7"},     {"Enter", nullptr},   {"g", nullptr},
+        {"r", nullptr},     {"i", nullptr},       {"Escape", nullptr},
     };
     for (const auto& step : steps) {
         const std::string name = std::string(step.keys) + (step.literal != nullptr ? step.literal : "");
@@ -236,8 +241,8 @@ TEST_P(OtherMachine, EveryScreenEqualsTheNativeBooks) {
     }
     native.keys("q");
     target.keys("q");
-    EXPECT_TRUE(ended_with(native, 0)) << native.screen();
-    EXPECT_TRUE(ended_with(target, 0)) << target.screen();
+    EXPECT_TRUE(ended_with(native, 0));
+    EXPECT_TRUE(ended_with(target, 0));
 }
 
 // The output book of the native tests: send to file (T) and print to a
@@ -249,7 +254,7 @@ TEST_P(OtherMachine, SendAndPrintWriteTheNativeBooksBytes) {
         const std::string where = native ? native_dir : target_dir;
         Tmux tmux(where);
         const std::string printer = "OCTAVO_PRINTER=" + where + "/printed.prn ";
-        ASSERT_TRUE(tmux.start("export " + printer + "&& " + (native ? native_start() : target_start())));
+        ASSERT_TRUE(tmux.start_reporting_exit("export " + printer + "&& " + (native ? native_start() : target_start())));
         ASSERT_TRUE(key_help(tmux)) << tmux.screen();
         const struct {
             const char* keys;
@@ -272,7 +277,7 @@ TEST_P(OtherMachine, SendAndPrintWriteTheNativeBooksBytes) {
         }
         ASSERT_TRUE(key_help(tmux)) << tmux.screen();
         tmux.keys("q");
-        EXPECT_TRUE(ended_with(tmux, 0)) << tmux.screen();
+        EXPECT_TRUE(ended_with(tmux, 0));
     }
     for (const char* file : {"/sent.txt", "/printed.prn"}) {
         const std::string want = read_file(native_dir + file);
@@ -284,7 +289,7 @@ TEST_P(OtherMachine, SendAndPrintWriteTheNativeBooksBytes) {
 TEST_P(OtherMachine, ProgramLineRuns) {
     bind(std::string("@title Programs\n") + GetParam().program_line + "\nLine 2\n");
     Tmux tmux(dir.path);
-    ASSERT_TRUE(tmux.start(target_start()));
+    ASSERT_TRUE(tmux.start_reporting_exit(target_start()));
     ASSERT_TRUE(key_help(tmux)) << tmux.screen();
     tmux.keys("x");
     ASSERT_TRUE(tmux.wait([&] { return tmux.screen().find("Press any key to return to text viewer") != std::string::npos; },
@@ -295,7 +300,7 @@ TEST_P(OtherMachine, ProgramLineRuns) {
     ASSERT_TRUE(key_help(tmux)) << tmux.screen();
     EXPECT_NE(tmux.screen().find("Line 2"), std::string::npos) << tmux.screen();
     tmux.keys("q");
-    EXPECT_TRUE(ended_with(tmux, 0)) << tmux.screen();
+    EXPECT_TRUE(ended_with(tmux, 0));
 }
 
 // The header's line count (two bytes at 09A6h) made FFFFh in the bound
@@ -314,8 +319,8 @@ TEST_P(OtherMachine, DamagedBookIsRefused) {
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     Tmux tmux(dir.path);
-    ASSERT_TRUE(tmux.start(target_start()));
-    EXPECT_TRUE(ended_with(tmux, 1)) << tmux.screen();
+    ASSERT_TRUE(tmux.start_reporting_exit(target_start()));
+    EXPECT_TRUE(ended_with(tmux, 1));
     // With its scrolled-off rows: a pane can start smaller than it is made.
     const std::string pane = tmux.screen(true);
     EXPECT_NE(pane.find("The book in this program is damaged (its line count is out of range)"), std::string::npos)

@@ -35,16 +35,23 @@ public:
                    shell_quoted(command));
     }
 
-    // The exit code of the window's program once it has ended, else -1.
+    // Starts `command` as start() does, and writes its exit code on the
+    // pane when it ends, for exit_status(). (tmux's own pane_dead_status
+    // stays empty when the pane's terminal closes before tmux reaps the
+    // program.)
+    bool start_reporting_exit(const std::string& command) {
+        return start(command + "; printf '\\n[exit %d]' $?");
+    }
+
+    // The exit code written by a program started with start_reporting_exit
+    // once it has ended, else -1.
     int exit_status() {
-        std::string command = "tmux -S " + shell_quoted(socket_) +
-                              " -f /dev/null display-message -p -t book '#{pane_dead} #{pane_dead_status}' 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return -1;
-        int dead = 0, status = -1;
-        if (std::fscanf(pipe, "%d %d", &dead, &status) != 2 || dead != 1) status = -1;
-        pclose(pipe);
-        return status;
+        std::vector<std::string> all = rows(false, true);
+        for (auto row = all.rbegin(); row != all.rend(); ++row) {
+            int code = -1;
+            if (std::sscanf(row->c_str(), "[exit %d]", &code) == 1) return code;
+        }
+        return -1;
     }
 
     // Runs a tmux command; true when it succeeded.
