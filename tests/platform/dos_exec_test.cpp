@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/runtime.h"
 #include "tests/platform/dos_fixture.h"
