@@ -37,8 +37,8 @@ DosResult dos_exec(std::string_view program, std::string_view command_tail) {
     DosResult result = dos_resolve_name(program, host_name);
     if (result != kDosOk) return result;
     if (host_name.device != DosDevice::none) return kDosAccessDenied;
-    const std::string& path = host_name.path;
-    result = host_program_check(path);
+    std::string path = host_name.path;
+    result = host_program_find(path);
     if (result != kDosOk) return result;
 
     std::string_view tail = command_tail.substr(0, command_tail.find('\r'));
@@ -123,4 +123,30 @@ std::string dos_environment(std::string_view name) {
         first = false;
     }
     return dos_path;
+}
+
+std::string join_command_line(const std::vector<std::string>& args) {
+    std::string line;
+    for (const std::string& arg : args) {
+        if (!line.empty()) line += ' ';
+        if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
+            line += arg;
+            continue;
+        }
+        line += '"';
+        std::size_t backslashes = 0;
+        for (char c : arg) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            // Backslashes before a quote are doubled, and the quote escaped.
+            line.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append(backslashes * 2, '\\');  // before the closing quote
+        line += '"';
+    }
+    return line;
 }

@@ -13,8 +13,10 @@
 // What separates the entries of the host's PATH.
 extern const char kHostPathListSeparator;
 
-// 0 when `path` names a plain file; else 2, 3 or 5 as dos_exec answers.
-DosResult host_program_check(const std::string& path);
+// Finds the program file `path` names (the host's own search, if it has
+// one, may complete it) and puts its path in `path`: 0 when it is a plain
+// file; else 2, 3 or 5 as dos_exec answers.
+DosResult host_program_find(std::string& path);
 // Starts `path` with `args` (its arguments, the program name not among
 // them), no shell between, and waits for it; `exit_code` receives the
 // termination type (high byte) and exit code (low byte) when it ran. The

@@ -121,7 +121,8 @@ int spawn_and_wait(std::vector<char*>& argv, uint16_t& exit_code) {
 
 const char kHostPathListSeparator = ':';
 
-DosResult host_program_check(const std::string& path) {
+// The path as the program names it: DOS searches nothing.
+DosResult host_program_find(std::string& path) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return error_for_spawn(errno, path);
     return S_ISREG(st.st_mode) ? kDosOk : kDosAccessDenied;
