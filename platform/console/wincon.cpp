@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/display_settings.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/keymap.h"
 #include "platform/palette.h"
@@ -288,6 +289,17 @@ constexpr NamedKey kNamedKeys[] = {
 };
 // clang-format on
 
+// The keys that type a control character, for a console that leaves the
+// character out of their events (wine's gives Esc without its 1Bh).
+struct ControlKey {
+    uint16_t virtual_key;
+    uint8_t ch;
+};
+
+constexpr ControlKey kControlKeys[] = {
+    {kVkBack, kKeyBackspace}, {kVkTab, kKeyTab}, {kVkReturn, kKeyEnter}, {kVkEscape, kKeyEsc},
+};
+
 uint16_t binding_word(const std::string& capability) {
     static const std::vector<KeyBinding> bindings = keymap_bindings();
     for (const KeyBinding& b : bindings)
@@ -330,6 +342,8 @@ uint16_t wincon_key_word(const ConsoleKey& key) {
     std::string capability = capability_of(key.virtual_key, shift, ctrl, alt);
     if (!capability.empty()) return binding_word(capability);
     char32_t ch = key.ch;
+    for (const ControlKey& k : kControlKeys)
+        if (ch == 0 && key.virtual_key == k.virtual_key && !ctrl) ch = k.ch;
     if (ch == 0 || (ch >= 0xD800 && ch <= 0xDFFF)) return 0;
     if (ch >= 0x80) {
         uint8_t byte = 0;

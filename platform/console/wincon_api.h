@@ -26,7 +26,10 @@ constexpr uint32_t kConsoleShift = 0x0010;
 
 // The virtual keys the back-end names.
 constexpr uint16_t kVkCancel = 0x03;  // Ctrl+Break
+constexpr uint16_t kVkBack = 0x08;
 constexpr uint16_t kVkTab = 0x09;
+constexpr uint16_t kVkReturn = 0x0D;
+constexpr uint16_t kVkEscape = 0x1B;
 constexpr uint16_t kVkShift = 0x10;
 constexpr uint16_t kVkControl = 0x11;
 constexpr uint16_t kVkMenu = 0x12;  // Alt

@@ -235,6 +235,8 @@ TEST(WinconKeys, EventsGiveTheBiosKeyWords) {
         {"Alt+C", {true, 1, 'C', 0x2E, u'c', kConsoleLeftAlt}, key_extended(0x2E)},
         {"Enter", {true, 1, 0x0D, 0x1C, u'\r', 0}, key_char(0x0D, 0x1C)},
         {"Esc", {true, 1, 0x1B, 0x01, 0x1B, 0}, key_char(0x1B, 0x01)},
+        {"Esc without its character", {true, 1, kVkEscape, 0x01, 0, 0}, key_char(0x1B, 0x01)},
+        {"Alt+Esc", {true, 1, kVkEscape, 0x01, 0, kConsoleLeftAlt}, key_extended(0x01)},
         {"Shift+Tab", {true, 1, kVkTab, 0x0F, u'\t', kConsoleShift}, key_extended(0x0F)},
         {"Up", {true, 1, kVkUp, 0x48, 0, 0}, key_extended(0x48)},
         {"Shift+Up", {true, 1, kVkUp, 0x48, 0, kConsoleShift}, key_extended(0x48)},
