@@ -205,6 +205,25 @@ void choose_destination() {
         printer.unavailable = "no printer: OCTAVO_PRINTER is not set and LPT1 cannot be opened";
 }
 
+// Why the file cannot take a print now; empty when it can. Nothing is
+// created before the first byte.
+std::string file_unwritable() {
+    std::wstring name = wide_path(printer.path);
+    DWORD a = GetFileAttributesW(name.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES) {
+        if (a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY))
+            return "cannot open " + quoted(printer.path) + ": " + system_message(ERROR_ACCESS_DENIED);
+        return std::string();
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return "cannot open " + quoted(printer.path) + ": " + system_message(error);
+    std::size_t cut = name.find_last_of(L"\\");
+    if (cut == std::wstring::npos) return std::string();
+    DWORD folder = GetFileAttributesW(name.substr(0, cut + 1).c_str());
+    if (folder != INVALID_FILE_ATTRIBUTES && (folder & FILE_ATTRIBUTE_DIRECTORY)) return std::string();
+    return "cannot open " + quoted(printer.path) + ": " + system_message(ERROR_PATH_NOT_FOUND);
+}
+
 bool write_all(const uint8_t* bytes, std::size_t count) {
     while (count > 0) {
         DWORD n = 0;
@@ -291,9 +310,12 @@ uint8_t printer_status(uint8_t port) {
         case Destination::none:
             note_trouble(printer.unavailable);
             return kPrinterNotReady;
-        case Destination::file:
-            if (printer.handle == INVALID_HANDLE_VALUE && !open_file()) return kPrinterNotReady;
-            return kPrinterReady;
+        case Destination::file: {
+            if (printer.handle != INVALID_HANDLE_VALUE) return kPrinterReady;
+            std::string reason = file_unwritable();
+            note_trouble(reason);
+            return reason.empty() ? kPrinterReady : kPrinterNotReady;
+        }
         case Destination::command: {
             if (printer.job_open) return command_running() ? kPrinterReady : kPrinterNotReady;
             std::string program = printer.command[0];
