@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <curses.h>
 #include <poll.h>
@@ -17,13 +17,13 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/ems.h"
+#include "platform/display_settings.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_rescue.h"
-#include "platform/terminal_screen.h"
-#include "platform/terminal_type.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_rescue.h"
+#include "platform/terminal/terminal_screen.h"
+#include "platform/terminal/terminal_type.h"
 #include "platform/video.h"
 
 // The terminal session: takes the terminal over (raw keys, no echo, the
@@ -43,34 +43,7 @@ TerminalState terminal;
 
 constexpr int kEscDelayMs = 25;
 
-// OCTAVO_ADAPTER=mono|cga|ega|vga picks the adapter the program sees;
-// unset or empty, the terminal decides.
-struct AdapterName {
-    const char* name;
-    AdapterType type;
-};
-
-constexpr AdapterName kAdapterNames[] = {
-    {"mono", AdapterType::monochrome},
-    {"cga", AdapterType::cga},
-    {"ega", AdapterType::ega},
-    {"vga", AdapterType::vga},
-};
-
 [[noreturn]] void fail(const char* message);
-
-// The adapter the setting names, or nullptr when there is no setting; any
-// other value ends the program before the terminal is touched.
-const AdapterName* adapter_setting() {
-    const char* value = std::getenv("OCTAVO_ADAPTER");
-    if (value == nullptr || *value == '\0') return nullptr;
-    for (const AdapterName& a : kAdapterNames)
-        if (std::strcmp(value, a.name) == 0) return &a;
-    std::string message = "OCTAVO_ADAPTER must be mono, cga, ega or vga, not \"";
-    message += value;
-    message += "\"";
-    fail(message.c_str());
-}
 
 [[noreturn]] void fail(const char* message) {
     std::fprintf(stderr, "%s\n", message);
@@ -107,10 +80,10 @@ uint64_t now_ms() {
 
 void terminal_open() {
     if (terminal.screen != nullptr) return;
-    const AdapterName* chosen = adapter_setting();
+    DisplaySettings settings;
+    std::string setting_error;
+    if (!display_settings_read(settings, setting_error)) fail(setting_error.c_str());
     std::setlocale(LC_CTYPE, "");
-    if (!ems_take_setting(std::getenv("OCTAVO_EMS")))
-        fail(("OCTAVO_EMS must be a number of kilobytes from 0 to " + std::to_string(kEmsMaxKilobytes)).c_str());
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) fail("Octavo must run in a terminal");
     std::string type, error;
     if (!terminal_type_choose(type, error)) fail(error.c_str());
@@ -131,7 +104,7 @@ void terminal_open() {
     terminal_rescue_arm();
 
     AdapterType suited = terminal_screen_start();
-    AdapterType adapter = chosen != nullptr ? chosen->type : suited;
+    AdapterType adapter = settings.adapter_chosen ? settings.adapter : suited;
     video_configure(adapter, LINES < kTerminalMinRows ? kTerminalMinRows : LINES);
     terminal_keys_start();
     terminal_screen_resized();
@@ -243,3 +216,5 @@ const HostBackend kTerminalBackend = {
 }  // namespace
 
 const HostBackend* terminal_backend() { return &kTerminalBackend; }
+
+const HostBackend* display_backend() { return &kTerminalBackend; }
