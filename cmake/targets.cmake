@@ -1,7 +1,8 @@
 # The machines a book can be made for, and the viewers of the other ones.
-# On an x86-64 Linux build machine, each other target's viewer (the octavo-template program, stripped) is built by a
-# sub-build of this same source with the target's toolchain file, when its
-# cross compiler is present; the binder carries every viewer built.
+# On an x86-64 Linux build machine, each other target's viewer (the
+# octavo-template program, stripped) is built by a sub-build of this same
+# source with the target's toolchain file, when its cross compiler is
+# present; the binder carries every viewer built.
 #
 #   OCTAVO_NATIVE_TARGET     the target this build is for: the binder's default
 #   OCTAVO_CARRIED_VIEWERS   target name, viewer file, ... of the sub-builds
