@@ -89,7 +89,8 @@ DosResult host_program_find(std::string& path) {
         std::size_t end = folders.find(';', at);
         if (end == std::string::npos) end = folders.size();
         std::string folder = folders.substr(at, end - at);
-        if (!folder.empty() && find_in(folder, path, found, error)) {
+        DosResult ignored = kDosFileNotFound;  // a folder on PATH that is not there is no error
+        if (!folder.empty() && find_in(folder, path, found, ignored)) {
             path = found;
             return kDosOk;
         }
