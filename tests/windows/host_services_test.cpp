@@ -85,6 +85,23 @@ void programs(const std::string& child) {
     check(dos_exec("bin", "") == kDosAccessDenied, "a folder is error 5");
 }
 
+// The host's own paths, as its calls give them back ("C:/..."), and a
+// drive letter the machine lacks, name the host's files.
+void host_paths(const std::string& work) {
+    DosHandle h = 0;
+    check(dos_create(work + "/own.txt", 0, h) == kDosOk && dos_close(h) == kDosOk, "a host path is created");
+    check(exists_by_wide_name(L"own.txt"), "in the host folder it names");
+    std::string full;
+    check(dos_full_path("own.txt", full) == kDosOk && full == work + "/own.txt", "the full path is the host's");
+    check(dos_full_path("echo.exe", full) == kDosOk && dos_exec(full, "") == kDosOk && dos_exit_code() == 7,
+          "a program runs by its full host path, as the launcher gives it");
+    std::string drive = other_host_drive();
+    uint8_t attributes = 0;
+    if (!drive.empty())
+        check(dos_get_attributes(drive + "\\", attributes) == kDosOk && (attributes & kAttrDirectory),
+              "a drive the machine lacks is the host's");
+}
+
 void swap_folder(const std::string& work) {
     DriveConfig c;
     c.root = work;
@@ -106,6 +123,7 @@ int main(int argc, char** argv) {
     headless_start();
     files();
     programs(child);
+    host_paths(folder);
     swap_folder(folder);
     leave_work_folder(folder);
     std::printf("%d failed\n", failures);

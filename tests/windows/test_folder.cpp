@@ -53,3 +53,10 @@ void make_folder(const std::string& name) { CreateDirectoryW(wide_path(name).c_s
 bool exists_by_wide_name(const wchar_t* name) { return GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; }
 
 void set_environment(const char* name, const char* value) { _putenv_s(name, value); }
+
+std::string other_host_drive() {
+    DWORD drives = GetLogicalDrives();
+    for (char letter = 'Z'; letter > 'C'; --letter)
+        if (drives & (1u << (letter - 'A'))) return std::string(1, letter) + ":";
+    return std::string();
+}

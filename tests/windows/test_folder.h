@@ -14,3 +14,5 @@ void make_folder(const std::string& name);
 // True when a file of this UTF-16 name exists.
 bool exists_by_wide_name(const wchar_t* name);
 void set_environment(const char* name, const char* value);
+// A drive of the host other than C: ("Z:"), or empty when it has none.
+std::string other_host_drive();
