@@ -83,6 +83,9 @@ struct ConsoleApi {
     // The reader's buffer and input modes for a child program, and back.
     void (*hand_over)();
     void (*take_back)();
+    // Copies what the window of one buffer shows, and the cursor, into the
+    // other's window: the program's into the reader's, or back.
+    void (*copy_view)(bool to_reader);
     void (*bell)();
     uint64_t (*clock_ms)();
     void (*sleep_ms)(uint32_t ms);

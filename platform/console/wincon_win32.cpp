@@ -168,6 +168,26 @@ void w_take_back() {
     SetConsoleMode(console.input, kInputMode);
 }
 
+void w_copy_view(bool to_reader) {
+    HANDLE from = to_reader ? console.buffer : console.reader;
+    HANDLE to = to_reader ? console.reader : console.buffer;
+    CONSOLE_SCREEN_BUFFER_INFO source{}, target{};
+    if (!GetConsoleScreenBufferInfo(from, &source) || !GetConsoleScreenBufferInfo(to, &target)) return;
+    SHORT columns = std::min(source.srWindow.Right - source.srWindow.Left, target.srWindow.Right - target.srWindow.Left) + 1;
+    SHORT rows = std::min(source.srWindow.Bottom - source.srWindow.Top, target.srWindow.Bottom - target.srWindow.Top) + 1;
+    if (columns <= 0 || rows <= 0) return;
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns) * rows);
+    SMALL_RECT read{source.srWindow.Left, source.srWindow.Top, static_cast<SHORT>(source.srWindow.Left + columns - 1),
+                    static_cast<SHORT>(source.srWindow.Top + rows - 1)};
+    if (!ReadConsoleOutputW(from, cells.data(), COORD{columns, rows}, COORD{0, 0}, &read)) return;
+    SMALL_RECT write{target.srWindow.Left, target.srWindow.Top, static_cast<SHORT>(target.srWindow.Left + columns - 1),
+                     static_cast<SHORT>(target.srWindow.Top + rows - 1)};
+    WriteConsoleOutputW(to, cells.data(), COORD{columns, rows}, COORD{0, 0}, &write);
+    SHORT x = source.dwCursorPosition.X - source.srWindow.Left, y = source.dwCursorPosition.Y - source.srWindow.Top;
+    if (x >= 0 && x < columns && y >= 0 && y < rows)
+        SetConsoleCursorPosition(to, COORD{static_cast<SHORT>(target.srWindow.Left + x), static_cast<SHORT>(target.srWindow.Top + y)});
+}
+
 void w_bell() {
     DWORD written = 0;
     WriteConsoleW(console.buffer, L"\a", 1, &written, nullptr);
@@ -183,7 +203,7 @@ void w_write_text(const char16_t* text, int length) {
 
 const ConsoleApi kWin32Console = {
     w_open,       w_close,       w_window_size, w_fit_buffer, w_write_cells, w_set_cursor, w_read_events,
-    w_hand_over,  w_take_back,   w_bell,        w_clock,      w_sleep,       w_write_text,
+    w_hand_over,  w_take_back,   w_copy_view,   w_bell,       w_clock,       w_sleep,       w_write_text,
 };
 
 }  // namespace
