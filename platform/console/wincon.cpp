@@ -168,6 +168,7 @@ void wincon_present() {
 // After a child program: the first key brings the program's screen back.
 void take_screen_back() {
     wincon.over_program = false;
+    wincon.api->take_back();
     wincon.shown.assign(wincon.shown.size(), ConsoleCell{0, 0xFFFF});
     wincon.cursor_visible = -1;
     follow_window();
@@ -257,18 +258,16 @@ void wincon_bell() {
 // it stands, as DOS leaves its screen to a program.
 void wincon_suspend() {
     if (!wincon.open || wincon.suspended) return;
-    wincon.api->copy_view(true);
     wincon.api->hand_over();
     wincon.suspended = true;
 }
 
-// The program's buffer comes back showing what the child left; the cells
-// drawn before the child count as shown, so that only later writes go over
-// it until the next key.
+// What the child left stays in the reader's buffer; the cells drawn before
+// the child count as shown, so that only the program's later writes go
+// over it, until the next key brings the program's buffer back.
 void wincon_resume() {
     if (!wincon.open || !wincon.suspended) return;
-    wincon.api->take_back();
-    wincon.api->copy_view(false);
+    wincon.api->take_input_back();
     wincon.suspended = false;
     wincon.over_program = true;
     wincon.cursor_visible = -1;

@@ -18,8 +18,7 @@ namespace {
 
 // The console as the fake keeps it.
 struct FakeConsole {
-    bool opened = false, closed = false, handed_over = false, taken_back = false;
-    std::vector<bool> views_copied;  // to the reader's buffer (true) or back
+    bool opened = false, closed = false, handed_over = false, input_taken_back = false, taken_back = false;
     int window_columns = 80, window_rows = 25;
     int buffer_columns = 0, buffer_rows = 0;
     std::vector<ConsoleCell> cells;
@@ -66,7 +65,7 @@ int fake_read_events(ConsoleEvent* events, int max, int) {
 }
 void fake_hand_over() { fake.handed_over = true; }
 void fake_take_back() { fake.taken_back = true; }
-void fake_copy_view(bool to_reader) { fake.views_copied.push_back(to_reader); }
+void fake_take_input_back() { fake.input_taken_back = true; }
 void fake_bell() {}
 uint64_t fake_clock() { return fake.clock; }
 void fake_sleep(uint32_t ms) { fake.clock += ms; }
@@ -74,7 +73,7 @@ void fake_write_text(const char16_t* text, int length) { fake.text.append(text, 
 
 const ConsoleApi kFakeApi = {
     fake_open,       fake_close,     fake_window_size, fake_fit_buffer, fake_write_cells, fake_set_cursor,
-    fake_read_events, fake_hand_over, fake_take_back,  fake_copy_view,  fake_bell,        fake_clock,
+    fake_read_events, fake_hand_over, fake_take_input_back, fake_take_back,  fake_bell,        fake_clock,
     fake_sleep,       fake_write_text,
 };
 
@@ -217,10 +216,9 @@ TEST_F(Wincon, AChildGetsTheReadersConsoleAndTheNextKeyTakesItBack) {
     host().present();
     host().suspend();
     EXPECT_TRUE(fake.handed_over);
-    EXPECT_EQ(fake.views_copied, std::vector<bool>{true});
     host().resume();
-    EXPECT_TRUE(fake.taken_back);
-    EXPECT_EQ(fake.views_copied, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(fake.input_taken_back);
+    EXPECT_FALSE(fake.taken_back);
     fake.rows_written.clear();
     host().present();
     EXPECT_TRUE(fake.rows_written.empty());
@@ -230,6 +228,7 @@ TEST_F(Wincon, AChildGetsTheReadersConsoleAndTheNextKeyTakesItBack) {
     fake.rows_written.clear();
     fake.events.push_back(key_event(0x0D, 0x1C, u'\r'));
     host().pump_keys(0);
+    EXPECT_TRUE(fake.taken_back);
     host().present();
     EXPECT_EQ(fake.rows_written, std::vector<int>{0});  // every row, in one write
 }
