@@ -245,6 +245,15 @@ DosResult dos_resolve_name(std::string_view name, HostName& out) {
         out.path = std::string(name);
         return kDosOk;
     }
+    // A host's own path, and on a host with drive letters a drive the
+    // machine does not have, name the host's files as they stand.
+    std::string whole(name);
+    bool no_such_drive = name.size() >= 2 && name[1] == ':' &&
+                         (letter_index(name[0]) < 0 || !state.drives[letter_index(name[0])].present);
+    if (host_path_is_own(whole) || (no_such_drive && host_path_is_absolute(whole))) {
+        out.path = whole;
+        return kDosOk;
+    }
     std::string_view rest = name;
     bool drive_given = false;
     if (name.size() >= 2 && name[1] == ':') {

@@ -86,6 +86,11 @@ bool host_change_directory(const std::string& path);
 std::string host_canonical(const std::string& path);
 // True for a path that does not start from the working directory.
 bool host_path_is_absolute(const std::string& path);
+// True for a name the host reads as a path of its own, whatever drives the
+// emulated machine has: on Windows a drive letter and "/", the form in which
+// the host's own paths come back (host_working_directory, host_canonical).
+// Never on POSIX.
+bool host_path_is_own(const std::string& name);
 // The user's private folder of the program (made when missing, checked
 // for owner and closed to others); empty when it cannot be made safely.
 std::string host_private_directory();

@@ -42,7 +42,7 @@ struct WinconState {
     const ConsoleApi* api = nullptr;
     bool open = false;
     bool suspended = false;
-    bool over_program = false;  // the reader's buffer shows what a child left
+    bool over_program = false;  // what a child left shows until the next key
     int columns = 0;            // the window, and so the buffer
     int rows = 0;
     std::vector<ConsoleCell> shown;  // what the buffer holds
@@ -157,13 +157,15 @@ void follow_window() {
     video_offer_rows(std::clamp(rows, kMinRows, kMaxScreenRows));
 }
 
+// While what a child left shows, only the rows the program writes are drawn
+// over it.
 void wincon_present() {
-    if (!wincon.open || wincon.suspended || wincon.over_program) return;
+    if (!wincon.open || wincon.suspended) return;
     draw();
     place_cursor();
 }
 
-// After a child program: the first key brings the program's buffer back.
+// After a child program: the first key brings the program's screen back.
 void take_screen_back() {
     wincon.over_program = false;
     wincon.api->take_back();
@@ -189,7 +191,7 @@ void wincon_pump_keys(int timeout_ms) {
     ConsoleEvent events[kEventBatch];
     int count = wincon.api->read_events(events, keyboard_full() ? 0 : kEventBatch, timeout_ms);
     for (int i = 0; i < count; ++i) {
-        if (events[i].kind == ConsoleEventKind::resize && !wincon.over_program) follow_window();
+        if (events[i].kind == ConsoleEventKind::resize) follow_window();
         if (events[i].kind != ConsoleEventKind::key) continue;
         take_key(events[i].key);
     }
@@ -252,17 +254,23 @@ void wincon_bell() {
     if (wincon.open && !wincon.suspended) wincon.api->bell();
 }
 
-// The child gets the reader's own console.
+// The child gets the reader's own console, showing the emulated screen as
+// it stands, as DOS leaves its screen to a program.
 void wincon_suspend() {
     if (!wincon.open || wincon.suspended) return;
     wincon.api->hand_over();
     wincon.suspended = true;
 }
 
+// What the child left stays in the reader's buffer; the cells drawn before
+// the child count as shown, so that only the program's later writes go
+// over it, until the next key brings the program's buffer back.
 void wincon_resume() {
     if (!wincon.open || !wincon.suspended) return;
+    wincon.api->take_input_back();
     wincon.suspended = false;
     wincon.over_program = true;
+    wincon.cursor_visible = -1;
 }
 
 const HostBackend kWinconBackend = {

@@ -80,8 +80,14 @@ struct ConsoleApi {
     // Reads up to `max` input events, waiting up to timeout_ms for the
     // first (-1: until one arrives); how many were read.
     int (*read_events)(ConsoleEvent* events, int max, int timeout_ms);
-    // The reader's buffer and input modes for a child program, and back.
+    // For a child program: the reader's buffer shows, with what the
+    // program's window showed copied into its window, and takes the cell
+    // and cursor writes; the reader's input modes are back.
     void (*hand_over)();
+    // After the child: the program's input modes again, the reader's
+    // buffer still showing and written.
+    void (*take_input_back)();
+    // The program's own buffer shows and is written again.
     void (*take_back)();
     void (*bell)();
     uint64_t (*clock_ms)();

@@ -25,6 +25,7 @@ struct Win32Console {
     HANDLE input = INVALID_HANDLE_VALUE;
     HANDLE reader = INVALID_HANDLE_VALUE;  // the buffer the reader had
     HANDLE buffer = INVALID_HANDLE_VALUE;  // the program's own
+    HANDLE target = INVALID_HANDLE_VALUE;  // the buffer written: ours, or the reader's after a child
     DWORD reader_mode = 0;
     bool active = false;
     int last_columns = 0, last_rows = 0;
@@ -55,6 +56,7 @@ bool w_open() {
     if (console.buffer == INVALID_HANDLE_VALUE) return false;
     SetConsoleActiveScreenBuffer(console.buffer);
     SetConsoleMode(console.input, kInputMode);
+    console.target = console.buffer;
     console.active = true;
     runtime_set_crash_rescue(rescue);
     return true;
@@ -97,21 +99,33 @@ void w_fit_buffer(int columns, int rows) {
     SetConsoleWindowInfo(console.buffer, TRUE, &full);
 }
 
+// Where the window of `buffer` stands in it: the program's own buffer is
+// the window; the reader's may hold lines above it.
+SMALL_RECT window_of(HANDLE buffer) {
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (buffer == console.buffer || !GetConsoleScreenBufferInfo(buffer, &info)) return SMALL_RECT{0, 0, 0, 0};
+    return info.srWindow;
+}
+
 void w_write_cells(const ConsoleCell* cells, int columns, int top, int rows) {
     std::vector<CHAR_INFO> out(static_cast<std::size_t>(columns) * rows);
     for (std::size_t i = 0; i < out.size(); ++i) {
         out[i].Char.UnicodeChar = static_cast<WCHAR>(cells[i].ch);
         out[i].Attributes = cells[i].attr;
     }
-    SMALL_RECT region{0, static_cast<SHORT>(top), static_cast<SHORT>(columns - 1), static_cast<SHORT>(top + rows - 1)};
-    WriteConsoleOutputW(console.buffer, out.data(), COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)},
+    SMALL_RECT origin = window_of(console.target);
+    SMALL_RECT region{origin.Left, static_cast<SHORT>(origin.Top + top), static_cast<SHORT>(origin.Left + columns - 1),
+                      static_cast<SHORT>(origin.Top + top + rows - 1)};
+    WriteConsoleOutputW(console.target, out.data(), COORD{static_cast<SHORT>(columns), static_cast<SHORT>(rows)},
                         COORD{0, 0}, &region);
 }
 
 void w_set_cursor(int column, int row, int percent, bool visible) {
     CONSOLE_CURSOR_INFO info{static_cast<DWORD>(percent), visible ? TRUE : FALSE};
-    SetConsoleCursorInfo(console.buffer, &info);
-    SetConsoleCursorPosition(console.buffer, COORD{static_cast<SHORT>(column), static_cast<SHORT>(row)});
+    SMALL_RECT origin = window_of(console.target);
+    SetConsoleCursorInfo(console.target, &info);
+    SetConsoleCursorPosition(console.target, COORD{static_cast<SHORT>(origin.Left + column),
+                                                   static_cast<SHORT>(origin.Top + row)});
 }
 
 ConsoleEvent event_of(const INPUT_RECORD& record) {
@@ -158,14 +172,44 @@ int w_read_events(ConsoleEvent* events, int max, int timeout_ms) {
     }
 }
 
+// Copies what the program's window shows, and the cursor, into the
+// reader's window.
+void copy_view_to_reader() {
+    CONSOLE_SCREEN_BUFFER_INFO source{}, target{};
+    if (!GetConsoleScreenBufferInfo(console.buffer, &source) || !GetConsoleScreenBufferInfo(console.reader, &target))
+        return;
+    SHORT columns = static_cast<SHORT>(
+        std::min(source.srWindow.Right - source.srWindow.Left, target.srWindow.Right - target.srWindow.Left) + 1);
+    SHORT rows = static_cast<SHORT>(
+        std::min(source.srWindow.Bottom - source.srWindow.Top, target.srWindow.Bottom - target.srWindow.Top) + 1);
+    if (columns <= 0 || rows <= 0) return;
+    std::vector<CHAR_INFO> cells(static_cast<std::size_t>(columns) * rows);
+    SMALL_RECT read{source.srWindow.Left, source.srWindow.Top, static_cast<SHORT>(source.srWindow.Left + columns - 1),
+                    static_cast<SHORT>(source.srWindow.Top + rows - 1)};
+    if (!ReadConsoleOutputW(console.buffer, cells.data(), COORD{columns, rows}, COORD{0, 0}, &read)) return;
+    SMALL_RECT write{target.srWindow.Left, target.srWindow.Top, static_cast<SHORT>(target.srWindow.Left + columns - 1),
+                     static_cast<SHORT>(target.srWindow.Top + rows - 1)};
+    WriteConsoleOutputW(console.reader, cells.data(), COORD{columns, rows}, COORD{0, 0}, &write);
+    SHORT x = static_cast<SHORT>(source.dwCursorPosition.X - source.srWindow.Left);
+    SHORT y = static_cast<SHORT>(source.dwCursorPosition.Y - source.srWindow.Top);
+    if (x >= 0 && x < columns && y >= 0 && y < rows)
+        SetConsoleCursorPosition(console.reader, COORD{static_cast<SHORT>(target.srWindow.Left + x),
+                                                       static_cast<SHORT>(target.srWindow.Top + y)});
+}
+
 void w_hand_over() {
+    copy_view_to_reader();
     SetConsoleActiveScreenBuffer(console.reader);
     SetConsoleMode(console.input, console.reader_mode);
+    console.target = console.reader;
 }
+
+void w_take_input_back() { SetConsoleMode(console.input, kInputMode); }
 
 void w_take_back() {
     SetConsoleActiveScreenBuffer(console.buffer);
     SetConsoleMode(console.input, kInputMode);
+    console.target = console.buffer;
 }
 
 void w_bell() {
@@ -183,7 +227,7 @@ void w_write_text(const char16_t* text, int length) {
 
 const ConsoleApi kWin32Console = {
     w_open,       w_close,       w_window_size, w_fit_buffer, w_write_cells, w_set_cursor, w_read_events,
-    w_hand_over,  w_take_back,   w_bell,        w_clock,      w_sleep,       w_write_text,
+    w_hand_over,  w_take_input_back, w_take_back, w_bell,     w_clock,       w_sleep,       w_write_text,
 };
 
 }  // namespace

@@ -277,6 +277,8 @@ std::string host_canonical(const std::string& path) {
 
 bool host_path_is_absolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
 
+bool host_path_is_own(const std::string&) { return false; }
+
 // "$XDG_RUNTIME_DIR/octavo", else "/tmp/octavo-<uid>".
 std::string host_private_directory() {
     std::string path;

@@ -240,6 +240,11 @@ bool host_path_is_absolute(const std::string& path) {
     return path.size() >= 3 && path[1] == ':' && (path[2] == '/' || path[2] == '\\');
 }
 
+bool host_path_is_own(const std::string& name) {
+    bool letter = !name.empty() && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return letter && name.size() >= 3 && name[1] == ':' && name[2] == '/';
+}
+
 // "octavo" in the user's own temporary folder.
 std::string host_private_directory() {
     wchar_t temp[MAX_PATH + 1] = {};

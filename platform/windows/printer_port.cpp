@@ -138,6 +138,8 @@ bool start_command() {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     std::vector<std::string> words = printer.command;
     words[0] = program;
+    for (char& c : words[0])
+        if (c == '/') c = '\\';
     std::wstring line = wide(join_command_line(words));
     PROCESS_INFORMATION process{};
     BOOL started = CreateProcessW(wide_path(program).c_str(), line.data(), nullptr, nullptr, TRUE,

@@ -89,7 +89,8 @@ DosResult host_program_find(std::string& path) {
         std::size_t end = folders.find(';', at);
         if (end == std::string::npos) end = folders.size();
         std::string folder = folders.substr(at, end - at);
-        if (!folder.empty() && find_in(folder, path, found, error)) {
+        DosResult ignored = kDosFileNotFound;  // a folder on PATH that is not there is no error
+        if (!folder.empty() && find_in(folder, path, found, ignored)) {
             path = found;
             return kDosOk;
         }
@@ -99,8 +100,13 @@ DosResult host_program_find(std::string& path) {
 }
 
 DosResult host_program_run(const std::string& path, const std::vector<std::string>& args, uint16_t& exit_code) {
+    // The program's own name as Windows writes paths: a program such as
+    // cmd.exe reads a "/" in it as the start of a switch.
+    std::string name = path;
+    for (char& c : name)
+        if (c == '/') c = '\\';
     std::vector<std::string> words = args;
-    words.insert(words.begin(), path);
+    words.insert(words.begin(), name);
     std::wstring line = wide(join_command_line(words));
     std::wstring program = wide_path(path);
     STARTUPINFOW startup{};

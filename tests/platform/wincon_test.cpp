@@ -18,7 +18,7 @@ namespace {
 
 // The console as the fake keeps it.
 struct FakeConsole {
-    bool opened = false, closed = false, handed_over = false, taken_back = false;
+    bool opened = false, closed = false, handed_over = false, input_taken_back = false, taken_back = false;
     int window_columns = 80, window_rows = 25;
     int buffer_columns = 0, buffer_rows = 0;
     std::vector<ConsoleCell> cells;
@@ -65,6 +65,7 @@ int fake_read_events(ConsoleEvent* events, int max, int) {
 }
 void fake_hand_over() { fake.handed_over = true; }
 void fake_take_back() { fake.taken_back = true; }
+void fake_take_input_back() { fake.input_taken_back = true; }
 void fake_bell() {}
 uint64_t fake_clock() { return fake.clock; }
 void fake_sleep(uint32_t ms) { fake.clock += ms; }
@@ -72,8 +73,8 @@ void fake_write_text(const char16_t* text, int length) { fake.text.append(text, 
 
 const ConsoleApi kFakeApi = {
     fake_open,       fake_close,     fake_window_size, fake_fit_buffer, fake_write_cells, fake_set_cursor,
-    fake_read_events, fake_hand_over, fake_take_back,  fake_bell,       fake_clock,       fake_sleep,
-    fake_write_text,
+    fake_read_events, fake_hand_over, fake_take_input_back, fake_take_back,  fake_bell,        fake_clock,
+    fake_sleep,       fake_write_text,
 };
 
 ConsoleEvent key_event(uint16_t vk, uint16_t scan, char16_t ch, uint32_t state = 0) {
@@ -208,18 +209,28 @@ TEST_F(Wincon, KeysReachTheKeyboardBufferAndCtrlCBreaks) {
     EXPECT_TRUE(runtime_break_pending());
 }
 
+// The child gets the reader's console showing the emulated screen; after
+// it, what it left stays, with only the rows the program writes drawn over
+// it, until the next key brings the whole screen back.
 TEST_F(Wincon, AChildGetsTheReadersConsoleAndTheNextKeyTakesItBack) {
+    host().present();
     host().suspend();
     EXPECT_TRUE(fake.handed_over);
     host().resume();
-    host().present();
+    EXPECT_TRUE(fake.input_taken_back);
     EXPECT_FALSE(fake.taken_back);
+    fake.rows_written.clear();
+    host().present();
+    EXPECT_TRUE(fake.rows_written.empty());
+    put(1, 25, 'P', 0x0E);
+    host().present();
+    EXPECT_EQ(fake.rows_written, std::vector<int>{24});
     fake.rows_written.clear();
     fake.events.push_back(key_event(0x0D, 0x1C, u'\r'));
     host().pump_keys(0);
     EXPECT_TRUE(fake.taken_back);
     host().present();
-    EXPECT_EQ(fake.rows_written.size(), 1u);  // every row, afresh
+    EXPECT_EQ(fake.rows_written, std::vector<int>{0});  // every row, in one write
 }
 
 TEST(WinconKeys, EventsGiveTheBiosKeyWords) {
