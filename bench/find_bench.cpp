@@ -17,7 +17,7 @@
 #include "bench/prose_file.h"
 #include "binder/binder.h"
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/runtime.h"
 #include "search/find.h"
 #include "toolkit/keys.h"

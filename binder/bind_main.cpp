@@ -8,15 +8,17 @@
 
 #include "binder/binder.h"
 #include "binder/charmap.h"
+#include "binder/targets.h"
 
 /*
- * octavo-bind: the command line of the binder. The viewer program that a
- * book is bound into is carried inside this program (see template.S.in),
- * so binding needs no other file.
+ * octavo-bind: the command line of the binder. The viewer programs that a
+ * book is bound into, one for each target, are carried inside this program
+ * (see viewers.cpp.in), so binding needs no other file.
  */
 
-extern "C" const unsigned char octavo_template_start[];
-extern "C" const unsigned char octavo_template_end[];
+extern const CarriedViewer carried_viewers[];
+extern const std::size_t carried_viewer_count;
+extern const char native_target[];
 
 static const char kUsage[] =
     "usage: octavo-bind [OPTIONS] MANUSCRIPT -o BOOK\n"
@@ -35,6 +37,9 @@ static const char kHelp[] =
     "FILE:LINE:COLUMN; after the first 100 errors, how many more there are.\n"
     "\n"
     "  MANUSCRIPT -o BOOK          bind MANUSCRIPT into the program BOOK\n"
+    "  --target NAME               make BOOK for the machine NAME (below);\n"
+    "                              the default is the machine octavo-bind\n"
+    "                              runs on\n"
     "  --check MANUSCRIPT          check MANUSCRIPT and print its statistics\n"
     "                              (lines, sections, plain and stored bytes,\n"
     "                              the ratio, how full each area is)\n"
@@ -59,6 +64,11 @@ static const char kHelp[] =
     "framed; HTML is dropped with a warning.\n"
     "Plain text: every line as it reads, no directives or escapes; tabs to\n"
     "stops of 8; a form feed is a page-break mark; ~ is shown as \xE2\x89\x88.\n"
+    "\n"
+    "Targets: linux-x86_64 (64-bit PC Linux), linux-aarch64 (64-bit ARM\n"
+    "Linux), windows-x86_64 (64-bit Windows, 10 and later). The book image\n"
+    "is the same for each; --unbind reads a book of any target.\n"
+    "This octavo-bind carries the viewers for: %s. The default: %s.\n"
     "\n"
     "Manuscript: UTF-8 text, lines ended by LF or CR LF. A line starting\n"
     "with @ is a directive (@@ stands for a literal @):\n";
@@ -113,8 +123,8 @@ static void clear_progress() {
     progress_shown = false;
 }
 
-static int run_bind(const std::string& manuscript_path, const std::string& book_path, bool check_only,
-                    const SourceOptions& options) {
+static int run_bind(const std::string& manuscript_path, const std::string& book_path, const CarriedViewer* target,
+                    bool check_only, const SourceOptions& options) {
     std::string text, error;
     // A destination that will be refused is refused before the manuscript
     // is read: no waiting for standard input, no warnings printed first.
@@ -135,11 +145,8 @@ static int run_bind(const std::string& manuscript_path, const std::string& book_
         std::fputs(format_stats(stats).c_str(), stdout);
         return 0;
     }
-    std::string_view viewer(reinterpret_cast<const char*>(octavo_template_start),
-                            static_cast<std::size_t>(octavo_template_end - octavo_template_start));
     std::string program;
-    if (viewer.empty()) error = "this octavo-bind was built without the viewer; it can only check";
-    if (viewer.empty() || !make_book_program(viewer, *image, program, error)) return fail(error);
+    if (!make_book_program(target->program, *image, program, error)) return fail(error);
     if (!write_file_safely(book_path, program, 0755, manuscript_path, error)) return fail(error);
     return 0;
 }
@@ -177,7 +184,7 @@ static bool parse_format(const std::string& word, SourceFormat& format) {
 
 int main(int argc, char** argv) {
     output_install_cleanup();
-    std::string input, output;
+    std::string input, output, target = native_target;
     bool check = false, unbind = false, have_output = false, have_format = false, have_title = false;
     bool have_level = false, options_ended = false;
     SourceOptions options;
@@ -197,7 +204,8 @@ int main(int argc, char** argv) {
             options_ended = true;
         } else if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
-            std::fputs(kHelp, stdout);
+            const std::string carried = carried_targets(carried_viewers, carried_viewer_count);
+            std::printf(kHelp, carried.empty() ? "none" : carried.c_str(), native_target);
             std::fputs(manuscript_help().c_str(), stdout);
             std::fputs(kHelpText, stdout);
             return 0;
@@ -211,6 +219,9 @@ int main(int argc, char** argv) {
             check = true;
         } else if (arg == "--unbind") {
             unbind = true;
+        } else if (arg == "--target") {
+            if (i + 1 >= argc) return usage_error("--target needs a name");
+            target = argv[++i];
         } else if (arg == "-o") {
             if (!value(output)) return usage_error("-o needs a file name");
             if (have_output) return usage_error("-o given twice");
@@ -247,10 +258,14 @@ int main(int argc, char** argv) {
         return usage_error("--section-level is for Markdown");
     if (check) {
         if (have_output) return usage_error("--check writes nothing; drop -o");
-        return run_bind(input, "", true, options);
+        return run_bind(input, "", nullptr, true, options);
     }
     if (unbind) return run_unbind(input, output);
     if (!have_output) return usage_error("-o is missing");
     if (output == "-") return usage_error("a book cannot go to standard output; name a file with -o");
-    return run_bind(input, output, false, options);
+    bool unknown = false;
+    std::string error;
+    const CarriedViewer* viewer = choose_viewer(carried_viewers, carried_viewer_count, target, unknown, error);
+    if (viewer == nullptr) return unknown ? usage_error(error.c_str()) : fail(error);
+    return run_bind(input, output, viewer, false, options);
 }

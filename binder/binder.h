@@ -118,8 +118,9 @@ std::string unbind_book(const BookImage& image);
 // The statistics report that --check prints.
 std::string format_stats(const BindStats& stats);
 
-// Where the book image lies in an executable: the file offset and size of
-// its .octavo.book section; false when the file is not such a program.
+// Where the book image lies in a program file (ELF or PE): the file offset
+// and size of its .octbook section (in an ELF book bound by an earlier
+// binder, .octavo.book); false when the file is not such a program.
 bool find_book_section(std::string_view program, std::size_t& offset, std::size_t& size);
 
 // A copy of the viewer program `program` with `image` in its book section;

@@ -5,6 +5,8 @@ include(GNUInstallDirs)
 if(TARGET octavo_manual)
   install(PROGRAMS ${CMAKE_BINARY_DIR}/octavo DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
+# The binder carries the viewer of every target it was built with: installing
+# it installs them.
 install(TARGETS octavo-bind RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Debian's conventions: manual pages and the change log packed with gzip,
 # the copying terms in the documentation folder, and the overrides that say
@@ -46,19 +48,23 @@ include(CPack)
 # Install into a private prefix, lint the manual pages, run the programs
 # from there; in a static build also check what they need at run time and
 # build the Debian package.
+get_property(octavo_carried GLOBAL PROPERTY OCTAVO_CARRIED_TARGETS)
+string(REPLACE ";" "," octavo_carried "${octavo_carried}")
 if(TARGET octavo_manual)
   find_program(OCTAVO_GROFF groff)
+  find_program(OCTAVO_PE_OBJDUMP x86_64-w64-mingw32-objdump)
   find_program(OCTAVO_MANDOC mandoc)
   add_test(NAME octavo_install
     COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR} -DWORK=${CMAKE_BINARY_DIR}/install_test
             -DSTATIC=${OCTAVO_STATIC} -DREADELF=${CMAKE_READELF} -DGROFF=${OCTAVO_GROFF} -DMANDOC=${OCTAVO_MANDOC}
-            -DVERSION=${PROJECT_VERSION} -P ${CMAKE_SOURCE_DIR}/tests/package/install_test.cmake)
+            -DVERSION=${PROJECT_VERSION} -DTARGETS=${octavo_carried} -DPE_OBJDUMP=${OCTAVO_PE_OBJDUMP}
+            -P ${CMAKE_SOURCE_DIR}/tests/package/install_test.cmake)
   set_tests_properties(octavo_install PROPERTIES LABELS package)
   if(OCTAVO_STATIC)
     find_program(OCTAVO_LINTIAN lintian)
     add_test(NAME octavo_deb
       COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/deb_test
-              -DCPACK=${CMAKE_CPACK_COMMAND} -DLINTIAN=${OCTAVO_LINTIAN} -DVERSION=${PROJECT_VERSION}
+              -DCPACK=${CMAKE_CPACK_COMMAND} -DLINTIAN=${OCTAVO_LINTIAN} -DVERSION=${PROJECT_VERSION} -DTARGETS=${octavo_carried}
               -P ${CMAKE_SOURCE_DIR}/tests/package/deb_test.cmake)
     set_tests_properties(octavo_deb PROPERTIES LABELS package RUN_SERIAL TRUE)
   endif()

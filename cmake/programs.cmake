@@ -1,13 +1,17 @@
 # How the shipped programs are linked. A book must run on any Linux machine
 # with nothing installed: the C++ run-time, libgcc and curses go into the
-# program and only the C library stays shared. (A wholly static program
+# program and only the C library stays shared. A Windows book is linked
+# wholly static: it then needs only KERNEL32.dll and msvcrt.dll, which
+# every Windows has (the C++ run-time, libgcc and winpthread are inside). (A wholly static program
 # would also carry the C library's locale and name-service machinery and
 # grow past the size a book may have.)
 
 # Links `target` the way a shipped program is linked.
 function(octavo_program target)
   target_compile_definitions(${target} PRIVATE OCTAVO_VERSION="${PROJECT_VERSION}")
-  if(OCTAVO_STATIC)
+  if(OCTAVO_STATIC AND WIN32)
+    target_link_options(${target} PRIVATE -static -Wl,--gc-sections)
+  elseif(OCTAVO_STATIC)
     # The archives' unused functions stay out: a smaller book starts with
     # fewer pages to map.
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc -Wl,--gc-sections)

@@ -51,7 +51,7 @@ struct TextBlock {
     uint8_t bytes[kAreaSize];
 };
 
-// The whole image as it lies in the .octavo.book section: header, areas 1
+// The whole image as it lies in the .octbook section: header, areas 1
 // to 6, fragment table.
 struct BookImage {
     BookHeader header;

@@ -1,11 +1,14 @@
 #include "image/book.h"
 
 /*
- * The book linked into the program, in an ELF section of its own so that
- * the binder can find it in a copy of the viewer and put another book in
- * its place. As built, it is the smallest valid book: one empty line, no
- * sections, plain storage. The section must hold initialised data (not
- * zero-fill), which the initialiser below guarantees.
+ * The book linked into the program, in a section of its own so that the
+ * binder can find it in a copy of the viewer (ELF or PE) and put another
+ * book in its place. As built, it is the smallest valid book: one empty
+ * line, no sections, plain storage. The section must hold initialised data
+ * (not zero-fill), which the initialiser below guarantees, and its name
+ * fits the eight characters a PE section name has. constinit makes the
+ * compiler store the finished image: without it GCC may build the image at
+ * start-up, over the bytes the binder patched in.
  */
 
 static constexpr BookImage make_default_book() {
@@ -21,4 +24,4 @@ static constexpr BookImage make_default_book() {
     return b;
 }
 
-__attribute__((section(".octavo.book"), used)) BookImage linked_book = make_default_book();
+constinit __attribute__((section(".octbook"), used)) BookImage linked_book = make_default_book();

@@ -55,6 +55,11 @@ uint16_t dos_exit_code();
 // before a double quote give n backslashes and the quote groups, 2n+1 give
 // n backslashes and a literal quote; other backslashes stay as they are.
 std::vector<std::string> split_command_tail(std::string_view tail);
+// The command line that split_command_tail splits back into `args`: each
+// word quoted where it must be (a blank, a tab, a double quote, or empty),
+// its double quotes and the backslashes before them escaped. A Windows
+// program receives its arguments in this form.
+std::string join_command_line(const std::vector<std::string>& args);
 
 // Saves the signal dispositions in force at program start (SIGINT, SIGTERM,
 // SIGHUP, SIGQUIT, SIGTSTP) and the signal mask; only the first call saves.

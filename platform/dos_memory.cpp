@@ -1,12 +1,11 @@
 #include "platform/dos_memory.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
+
+#include "platform/host_memory.h"
 
 /*
  * The program's conventional memory: the layout of the image (stub, mapped
@@ -43,12 +42,7 @@ constexpr uint32_t kPspLinear = static_cast<uint32_t>(kPspSegment) * 16;
 constexpr uint32_t kTopLinear = static_cast<uint32_t>(kMemoryTopSegment) * 16;
 constexpr uint32_t kHeapGranule = 8;
 
-uint8_t* map_arena() {
-    void* arena = mmap(nullptr, kHeapArenaBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return arena == MAP_FAILED ? nullptr : static_cast<uint8_t*>(arena);
-}
-
-uint8_t* const heap_arena = map_arena();
+uint8_t* const heap_arena = host_memory_reserve(kHeapArenaBytes);
 
 uint32_t paragraph_up(uint32_t linear) { return (linear + 15) & ~15u; }
 
@@ -93,25 +87,6 @@ void for_each_overlap(uint32_t from, uint32_t to, F part) {
         uint32_t start = std::max(from, r.linear);
         uint32_t end = std::min(to, r.linear + r.size);
         if (start < end) part(r.host + (start - r.linear), start, end - start);
-    }
-}
-
-// Hands whole pages back to the host (they come back as fresh zero pages)
-// and overwrites the bytes of partial pages.
-void give_up(uint8_t* host, uint32_t length) {
-    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    uintptr_t begin = reinterpret_cast<uintptr_t>(host);
-    uintptr_t end = begin + length;
-    uintptr_t first = (begin + page - 1) & ~(page - 1);
-    uintptr_t last = end & ~(page - 1);
-    if (first < last) {
-        void* fresh = mmap(reinterpret_cast<void*>(first), last - first, PROT_READ | PROT_WRITE,
-                           MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-        if (fresh == MAP_FAILED) std::memset(reinterpret_cast<void*>(first), kGivenUpFill, last - first);
-        std::memset(host, kGivenUpFill, first - begin);
-        std::memset(reinterpret_cast<void*>(last), kGivenUpFill, end - last);
-    } else {
-        std::memset(host, kGivenUpFill, length);
     }
 }
 
@@ -214,7 +189,8 @@ DosResult dos_resize_block(uint16_t segment, uint16_t paragraphs, uint16_t& larg
         return kDosNotEnoughMemory;
     }
     if (new_end < old_end)
-        for_each_overlap(new_end, old_end, [](uint8_t* host, uint32_t, uint32_t length) { give_up(host, length); });
+        for_each_overlap(new_end, old_end,
+                         [](uint8_t* host, uint32_t, uint32_t length) { host_memory_give_up(host, length); });
     else
         for_each_overlap(old_end, new_end,
                          [](uint8_t* host, uint32_t, uint32_t length) { std::memset(host, kGivenUpFill, length); });

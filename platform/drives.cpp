@@ -1,18 +1,10 @@
 #include "platform/drives.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/ems.h"
+#include "platform/host_files.h"
 
 /*
  * The drive table: per drive letter its host root, media descriptor, free
@@ -86,35 +78,10 @@ std::string join_path(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
-std::string working_directory() {
-    char buffer[PATH_MAX];
-    if (getcwd(buffer, sizeof buffer) == nullptr) return std::string();
-    return buffer;
-}
-
-// Makes `path` a directory of ours with mode 0700, or accepts it when it is
-// one already: a real directory (no link), owned by us, closed to others.
-bool make_private_directory(const std::string& path) {
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st {};
-    bool ok = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid();
-    if (ok && (st.st_mode & 077) != 0) ok = fchmod(fd, 0700) == 0;
-    close(fd);
-    return ok;
-}
-
 // The root of a drive, the private directory made when it is due.
 const std::string& drive_root(Drive& drive) {
     if (drive.private_root && drive.root.empty()) drive.root = drive_private_root();
     return drive.root;
-}
-
-std::string canonical(const std::string& path) {
-    char buffer[PATH_MAX];
-    if (realpath(path.c_str(), buffer) == nullptr) return path;
-    return buffer;
 }
 
 std::vector<std::string> split_components(std::string_view path) {
@@ -136,16 +103,10 @@ std::vector<std::string> split_components(std::string_view path) {
 // else the first (in byte order) that equals it without regard to case,
 // else `name` itself (a file about to be created).
 std::string match_entry(const std::string& dir, const std::string& name) {
-    struct stat st {};
-    if (lstat(join_path(dir, name).c_str(), &st) == 0) return name;
-    DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return name;
+    if (host_exists(join_path(dir, name))) return name;
     std::string best;
-    while (const dirent* entry = readdir(d)) {
-        std::string_view candidate(entry->d_name);
+    for (const std::string& candidate : host_directory_names(dir))
         if (equal_folded(candidate, name) && (best.empty() || candidate < best)) best = candidate;
-    }
-    closedir(d);
     return best.empty() ? name : best;
 }
 
@@ -168,8 +129,8 @@ std::string dos_name_of_directory(int index, const std::string& host_dir) {
     name += ":\\";
     std::string root = drive_root(state.drives[index]);
     if (root.empty()) root = "/";
-    std::vector<std::string> from = split_components(canonical(root));
-    std::vector<std::string> to = split_components(canonical(host_dir));
+    std::vector<std::string> from = split_components(host_canonical(root));
+    std::vector<std::string> to = split_components(host_canonical(host_dir));
     std::size_t common = 0;
     while (common < from.size() && common < to.size() && from[common] == to[common]) ++common;
     std::vector<std::string> parts(from.size() - common, "..");
@@ -202,15 +163,7 @@ void drive_remove(char letter) {
     state.drives[index] = Drive{};
 }
 
-std::string drive_private_root() {
-    std::string path;
-    const char* runtime_dir = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime_dir != nullptr && runtime_dir[0] == '/')
-        path = std::string(runtime_dir) + "/octavo";
-    else
-        path = "/tmp/octavo-" + std::to_string(geteuid());
-    return make_private_directory(path) ? path : std::string();
-}
+std::string drive_private_root() { return host_private_directory(); }
 
 uint8_t dos_current_drive() { return state.current; }
 
@@ -219,8 +172,8 @@ DosResult dos_select_drive(uint8_t drive0) {
     if (drive0 == state.current) return kDosOk;
     Drive& target = state.drives[drive0];
     std::string dir = target.cwd.empty() ? drive_root(target) : target.cwd;
-    std::string here = working_directory();
-    if (dir.empty() || chdir(dir.c_str()) != 0) return kDosInvalidDrive;
+    std::string here = host_working_directory();
+    if (dir.empty() || !host_change_directory(dir)) return kDosInvalidDrive;
     state.drives[state.current].cwd = here;
     state.current = drive0;
     return kDosOk;
@@ -230,7 +183,7 @@ DosResult dos_get_current_directory(uint8_t drive, std::string& path) {
     int index = drive_number_index(drive);
     if (index < 0) return kDosInvalidDrive;
     Drive& d = state.drives[index];
-    std::string host = index == state.current ? working_directory() : d.cwd;
+    std::string host = index == state.current ? host_working_directory() : d.cwd;
     if (host.empty()) host = drive_root(d);
     path = dos_name_of_directory(index, host);
     return kDosOk;
@@ -246,7 +199,7 @@ DosResult dos_change_directory(std::string_view path) {
     }
     HostName host;
     DosResult result = dos_resolve_name(path, host);
-    if (result == kDosOk && (host.device != DosDevice::none || chdir(host.path.c_str()) != 0))
+    if (result == kDosOk && (host.device != DosDevice::none || !host_change_directory(host.path)))
         result = kDosPathNotFound;
     if (result != kDosOk) dos_select_drive(before);
     return result;
@@ -267,14 +220,13 @@ DosResult dos_allocation_info(uint8_t drive, DriveAllocation& info) {
         return kDosOk;
     }
     const std::string& root = drive_root(d);
-    struct statvfs fs {};
-    if (root.empty() || statvfs(root.c_str(), &fs) != 0) return kDosInvalidDrive;
-    uint64_t block = fs.f_frsize != 0 ? fs.f_frsize : fs.f_bsize;
+    uint64_t block = 0, free_blocks = 0, total_blocks = 0;
+    if (root.empty() || !host_disk_space(root, block, free_blocks, total_blocks)) return kDosInvalidDrive;
     info.bytes_per_sector = kBytesPerSector;
     info.sectors_per_cluster = block >= kBytesPerSector ? static_cast<uint32_t>(block / kBytesPerSector) : 1;
     uint64_t cluster = static_cast<uint64_t>(info.sectors_per_cluster) * kBytesPerSector;
-    info.free_clusters = static_cast<uint64_t>(fs.f_bavail) * block / cluster;
-    info.total_clusters = static_cast<uint64_t>(fs.f_blocks) * block / cluster;
+    info.free_clusters = free_blocks * block / cluster;
+    info.total_clusters = total_blocks * block / cluster;
     return kDosOk;
 }
 
@@ -291,6 +243,15 @@ DosResult dos_resolve_name(std::string_view name, HostName& out) {
     out.device = device_of(name);
     if (out.device != DosDevice::none) {
         out.path = std::string(name);
+        return kDosOk;
+    }
+    // A host's own path, and on a host with drive letters a drive the
+    // machine does not have, name the host's files as they stand.
+    std::string whole(name);
+    bool no_such_drive = name.size() >= 2 && name[1] == ':' &&
+                         (letter_index(name[0]) < 0 || !state.drives[letter_index(name[0])].present);
+    if (host_path_is_own(whole) || (no_such_drive && host_path_is_absolute(whole))) {
+        out.path = whole;
         return kDosOk;
     }
     std::string_view rest = name;
@@ -326,10 +287,10 @@ DosResult dos_full_path(std::string_view name, std::string& path) {
     HostName host;
     DosResult result = dos_resolve_name(name, host);
     if (result != kDosOk) return result;
-    if (host.device != DosDevice::none || host.path[0] == '/') {
+    if (host.device != DosDevice::none || host_path_is_absolute(host.path)) {
         path = host.path;
     } else {
-        std::string here = working_directory();
+        std::string here = host_working_directory();
         if (here.empty()) return kDosPathNotFound;
         path = host.path == "." ? here : join_path(here, host.path);
     }

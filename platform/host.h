@@ -1,5 +1,5 @@
-// The host back-end behind the emulated machine: the terminal (ncursesw) or
-// the headless one used by tests. The console and keyboard services call
+// The host back-end behind the emulated machine: the terminal (ncursesw),
+// the Windows console, or the headless one used by tests. The console and keyboard services call
 // these slots; nothing above the platform layer sees them.
 #pragma once
 
@@ -34,3 +34,7 @@ struct HostBackend {
 // host() then stops the program with a message.
 void host_use(const HostBackend* backend);
 const HostBackend& host();
+
+// The display back-end of the host the program is built for: the terminal
+// or the Windows console, whichever display library the program links.
+const HostBackend* display_backend();

@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="${FUZZ_BUILD:-$root/build-fuzz}"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DOCTAVO_FUZZ=ON \
-  -DOCTAVO_BENCH=OFF >/dev/null
+  -DOCTAVO_BENCH=OFF -DOCTAVO_CROSS_VIEWERS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target manuscript_fuzz fetch_line_fuzz viewer_fuzz
 if [[ -n "${FUZZ_SECONDS:-}" ]]; then
   for name in manuscript fetch_line viewer; do

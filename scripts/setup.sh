@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, when any is missing.
+# Installs the Debian packages the project needs, when any is missing: the
+# compilers of the three book targets among them, and qemu-user and wine,
+# which run the aarch64 and the Windows books in the tests. (The aarch64
+# curses libraries are unpacked into the build by arm64-sysroot.sh.)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 missing=()
@@ -12,6 +15,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+  apt_opts=(-o DPkg::Lock::Timeout=900 -qq)
+  $sudo_cmd apt-get "${apt_opts[@]}" update
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get "${apt_opts[@]}" install -y "${missing[@]}" >/dev/null
 fi

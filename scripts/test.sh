@@ -7,7 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 build="$root/build-test"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DOCTAVO_SANITIZE=ON >/dev/null
+# The other targets' viewers (Release builds) are made once for both builds.
+viewers="$root/build-viewers"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DOCTAVO_SANITIZE=ON -DOCTAVO_VIEWERS_DIR="$viewers" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -19,7 +21,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # package takes what is built (installing does not wait for every target).
 release="$root/build-package"
 cmake -S "$root" -B "$release" -DCMAKE_BUILD_TYPE=Release -DOCTAVO_BENCH=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DOCTAVO_VIEWERS_DIR="$viewers" >/dev/null
 cmake --build "$release" -j"$(nproc)" --target octavo_manual octavo_packed_docs e2e_test
 cd "$release"
 ctest --output-on-failure --no-tests=error --timeout 300 -R '^(octavo_install|octavo_deb|Portable\..*)$'

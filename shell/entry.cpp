@@ -8,7 +8,7 @@
 #include "output/printrun.h"
 #include "output/sendfile.h"
 #include "platform/console.h"
-#include "platform/pages.h"
+#include "platform/host_memory.h"
 #include "platform/printer_device.h"
 #include "platform/printer_port.h"
 #include "platform/runtime.h"
@@ -44,7 +44,7 @@ void start_modules() {
 // need. The book linked into the program is still the file's copy, which
 // nothing has written yet, so each area's pages go back as soon as they are
 // read, and the screens bring in only the pages they show.
-static void give_back_area(const TextBlock& area) { pages_release(area.bytes, sizeof area.bytes); }
+static void give_back_area(const TextBlock& area) { host_memory_release_read(area.bytes, sizeof area.bytes); }
 
 void program_entry() {
     runtime_start();

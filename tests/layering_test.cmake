@@ -7,6 +7,7 @@
 set(floors
   "platform:platform/liboctavo_platform.a:"
   "terminal:platform/liboctavo_terminal.a:platform"
+  "wincon:platform/liboctavo_wincon.a:platform"
   "image:image/liboctavo_image.a:platform"
   "toolkit:toolkit/liboctavo_toolkit.a:platform"
   "view:view/liboctavo_view.a:platform,image,toolkit"

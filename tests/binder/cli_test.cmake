@@ -1,6 +1,7 @@
 # The octavo-bind command line, run as a user would: exit codes, the help,
 # --check, binding, unbinding, and nothing written when there is an error.
-# Run by ctest: cmake -DBIND=... -DMANUAL=... -DWORK=... -P cli_test.cmake
+# Run by ctest: cmake -DBIND=... -DMANUAL=... -DWORK=... -DTARGETS=,t1,t2 -P cli_test.cmake
+# (TARGETS: the targets whose viewers the binder carries).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -15,6 +16,24 @@ expect_run(0 ${BIND} --help)
 expect_match("${run_out}" "--unbind BOOK -o MANUSCRIPT")
 expect_match("${run_out}" "@section TITLE")
 expect_match("${run_out}" "Exit status")
+cmake_policy(VERSION 3.25)
+string(REGEX REPLACE "^," "" carried "${TARGETS}")
+string(REPLACE "," ";" carried "${carried}")
+string(REPLACE ";" ", " carried_text "${carried}")
+expect_match("${run_out}" "carries the viewers for: ${carried_text}\\.")
+expect_run(2 ${BIND} ${MANUAL} -o ${WORK}/x --target)
+expect_match("${run_err}" "--target needs a name")
+expect_run(2 ${BIND} --target linux-arm64 ${MANUAL} -o ${WORK}/x)
+expect_match("${run_err}" "unknown target \"linux-arm64\"; the targets are linux-x86_64, linux-aarch64, windows-x86_64")
+foreach(target linux-x86_64 linux-aarch64 windows-x86_64)
+  if(NOT target IN_LIST carried)
+    expect_run(1 ${BIND} --target ${target} ${MANUAL} -o ${WORK}/x)
+    expect_match("${run_err}" "built without the viewer for ${target}")
+  endif()
+endforeach()
+if(EXISTS ${WORK}/x)
+  message(FATAL_ERROR "a book was written for a target refused")
+endif()
 
 # --check prints the statistics and writes nothing.
 expect_run(0 ${BIND} --check ${MANUAL})
@@ -42,6 +61,25 @@ if(NOT first STREQUAL second)
 endif()
 file(READ ${WORK}/book.txt unbound)
 expect_match("${unbound}" "@title Octavo User's Manual")
+# A book for every carried target holds the same manuscript, and each is
+# that target's program.
+foreach(target ${carried})
+  expect_run(0 ${BIND} --target ${target} ${MANUAL} -o ${WORK}/book-${target})
+  expect_run(0 ${BIND} --unbind ${WORK}/book-${target} -o ${WORK}/book-${target}.txt)
+  file(SHA256 ${WORK}/book-${target}.txt unbound_sum)
+  file(SHA256 ${WORK}/book.txt first_sum)
+  if(NOT unbound_sum STREQUAL first_sum)
+    message(FATAL_ERROR "the ${target} book gives another manuscript back")
+  endif()
+  file(READ ${WORK}/book-${target} head LIMIT 20 HEX)
+  set(machine_of_linux-x86_64 "^7f454c46.*3e00$")   # ELF, e_machine 3Eh
+  set(machine_of_linux-aarch64 "^7f454c46.*b700$")  # ELF, e_machine B7h
+  set(machine_of_windows-x86_64 "^4d5a")            # MZ
+  if(NOT head MATCHES "${machine_of_${target}}")
+    message(FATAL_ERROR "the ${target} book is no program for that machine: ${head}")
+  endif()
+endforeach()
+
 # A file that is no book: 1.
 expect_run(1 ${BIND} --unbind ${WORK}/book.txt -o ${WORK}/none.txt)
 

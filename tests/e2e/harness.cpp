@@ -400,7 +400,8 @@ std::string binder_path() {
 }
 
 bool bind_book(const std::string& dir, const std::string& name, const std::string& manuscript_text,
-               std::string& book_path, std::string& error, const std::string& extension) {
+               std::string& book_path, std::string& error, const std::string& extension,
+               const std::string& target) {
     std::string binder = binder_path();
     if (binder.empty()) {
         error = "no octavo-bind in the build folder";
@@ -419,7 +420,11 @@ bool bind_book(const std::string& dir, const std::string& name, const std::strin
         error = "cannot write " + manuscript;
         return false;
     }
-    std::vector<char*> argv = {binder.data(), manuscript.data(), const_cast<char*>("-o"), book_path.data(), nullptr};
+    std::string target_option = "--target";
+    std::string target_name = target;
+    std::vector<char*> argv = {binder.data(), manuscript.data(), const_cast<char*>("-o"), book_path.data()};
+    if (!target.empty()) argv.insert(argv.end(), {target_option.data(), target_name.data()});
+    argv.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0) {
         error = std::string("fork: ") + std::strerror(errno);

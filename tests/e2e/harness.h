@@ -150,10 +150,11 @@ bool same_modes(const termios& a, const termios& b);
 std::string binder_path();
 
 // Writes `manuscript_text` to dir/name.txt (or dir/name + `extension`)
-// and binds it to dir/name; false, with why in `error`, when the binder is
-// absent or the binding fails.
+// and binds it to dir/name (for the machine `target`, when named); false,
+// with why in `error`, when the binder is absent or the binding fails.
 bool bind_book(const std::string& dir, const std::string& name, const std::string& manuscript_text,
-               std::string& book_path, std::string& error, const std::string& extension = ".txt");
+               std::string& book_path, std::string& error, const std::string& extension = ".txt",
+               const std::string& target = "");
 
 // Runs a program found on PATH with `argv` (argv[0] its name), without a
 // shell, its output and error output discarded; its exit code, or -1 when

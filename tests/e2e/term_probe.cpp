@@ -19,7 +19,7 @@
 #include "platform/console.h"
 #include "platform/host.h"
 #include "platform/runtime.h"
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 #include "platform/video.h"
 
 namespace {

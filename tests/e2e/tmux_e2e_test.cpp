@@ -16,93 +16,13 @@
 
 #include "tests/e2e/book_fixture.h"
 #include "tests/e2e/harness.h"
+#include "tests/e2e/tmux.h"
 
 namespace {
 
+using e2e::Tmux;
+
 const std::string kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-// Single quotes for the shell.
-std::string shell_quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// A tmux server of its own (its socket in the test's folder, no
-// configuration file) with one window of 80 x 25.
-class Tmux {
-public:
-    explicit Tmux(const std::string& dir) : socket_(dir + "/tmux") {}
-    ~Tmux() { run("kill-server"); }
-
-    static bool available() { return std::system("tmux -V >/dev/null 2>&1") == 0; }
-
-    bool start(const std::string& command) {
-        return run("new-session -d -x 80 -y 25 -s book " + shell_quoted(command)) &&
-               run("set-option -g remain-on-exit on");
-    }
-
-    // Runs a tmux command; true when it succeeded.
-    bool run(const std::string& arguments) {
-        std::string command =
-            "LANG=C.UTF-8 tmux -S " + shell_quoted(socket_) + " -f /dev/null " + arguments + " 2>/dev/null";
-        return std::system(command.c_str()) == 0;
-    }
-
-    void keys(const std::string& names) { run("send-keys -t book " + names); }
-    void literal(const std::string& text) { run("send-keys -t book -l " + shell_quoted(text)); }
-
-    // The pane's rows, with the colours as escape sequences when `escapes`.
-    std::vector<std::string> rows(bool escapes = false) {
-        std::string command = "LANG=C.UTF-8 tmux -S " + shell_quoted(socket_) + " -f /dev/null capture-pane -p " +
-                              (escapes ? "-e " : "") + "-t book 2>/dev/null";
-        std::vector<std::string> out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return out;
-        char line[4096];
-        while (std::fgets(line, sizeof line, pipe) != nullptr) {
-            std::string text = line;
-            if (!text.empty() && text.back() == '\n') text.pop_back();
-            out.push_back(text);
-        }
-        pclose(pipe);
-        return out;
-    }
-
-    // Row `row` (1-based), or "" beyond the pane.
-    std::string row(int row, bool escapes = false) {
-        std::vector<std::string> all = rows(escapes);
-        return row >= 1 && row <= static_cast<int>(all.size()) ? all[static_cast<size_t>(row - 1)] : "";
-    }
-
-    std::string screen() {
-        std::string out;
-        for (const std::string& r : rows()) out += r + "\n";
-        return out;
-    }
-
-    // Waits until `ready` holds for the pane.
-    template <typename F>
-    bool wait(F ready, int timeout_ms = 3000) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        for (;;) {
-            if (ready()) return true;
-            if (std::chrono::steady_clock::now() > end) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-
-    bool wait_row(int row_number, const std::string& text) {
-        return wait([&] { return row(row_number) == text; });
-    }
-
-    bool wait_text(const std::string& text) {
-        return wait([&] { return screen().find(text) != std::string::npos; });
-    }
-
-private:
-    std::string socket_;
-};
 
 class TmuxBook : public e2e::BookTest {
 protected:

@@ -17,7 +17,7 @@
 #include "binder/binder.h"
 #include "image/book.h"
 #include "image/check.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/keyboard.h"
 #include "tests/support/keys.h"
 #include "shell/entry.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "image/check.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/session.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/video.h"
 #include "tests/support/command_view.h"
 #include "tests/support/keys.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 // Title k of the test books: "S<k>" filled with '.' to `width` characters.
 inline std::string title_of(int k, int width) {

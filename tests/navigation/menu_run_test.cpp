@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/navigation/menu_books.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/keys.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "tests/output/golden.h"
 #include "tests/support/book_builder.h"
 #include "tests/support/session.h"

@@ -11,7 +11,7 @@
 #include "output/print_setup.h"
 #include "output/printrun.h"
 #include "output/sendfile.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/printer_device.h"

@@ -18,7 +18,7 @@
 
 #include "output/print_setup.h"
 #include "output/printrun.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/text_file.h"

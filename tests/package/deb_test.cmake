@@ -1,7 +1,8 @@
 # The Debian package: built by CPack, it declares only the C library as a
 # dependency, holds the programs, manual pages and sample manuscript, and
 # its octavo runs from where dpkg unpacks it.
-# Run by ctest: cmake -DBUILD=... -DWORK=... -DCPACK=... -DLINTIAN=... -DVERSION=... -P deb_test.cmake
+# Its octavo-bind carries the viewers of the build.
+# Run by ctest: cmake -DBUILD=... -DWORK=... -DCPACK=... -DLINTIAN=... -DVERSION=... -DTARGETS=,t1,t2 -P deb_test.cmake
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -41,6 +42,13 @@ if(NOT run_out STREQUAL "octavo (Octavo) ${VERSION}\n")
   message(FATAL_ERROR "octavo --version from the package says: ${run_out}")
 endif()
 expect_run(0 ${WORK}/root/usr/bin/octavo-bind --version)
+string(REGEX REPLACE "^," "" carried "${TARGETS}")
+string(REPLACE "," ";" carried "${carried}")
+foreach(target ${carried})
+  expect_run(0 ${WORK}/root/usr/bin/octavo-bind --target ${target} ${WORK}/root/usr/share/doc/octavo/manual.txt
+             -o ${WORK}/book-${target})
+  expect_run(0 ${WORK}/root/usr/bin/octavo-bind --unbind ${WORK}/book-${target} -o ${WORK}/book-${target}.txt)
+endforeach()
 
 # Debian's conventions, as lintian reads them: no error and no warning but
 # the carried curses library, which its override explains.

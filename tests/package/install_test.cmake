@@ -2,8 +2,11 @@
 # private prefix, the files where they belong, --help and --version, the
 # manual pages through the formatters' lint with no warning; in a static
 # build also what the programs need at run time and the size of a book.
+# The installed binder carries the viewer of every target it was built
+# with, and binds a book for each.
 # Run by ctest: cmake -DBUILD=... -DSOURCE=... -DWORK=... -DSTATIC=... -DGROFF=...
-#   -DMANDOC=... -DREADELF=... -DVERSION=... -P install_test.cmake
+#   -DMANDOC=... -DREADELF=... -DVERSION=... -DTARGETS=,t1,t2
+#   -DPE_OBJDUMP=... -P install_test.cmake
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 
@@ -32,6 +35,10 @@ if(NOT run_err STREQUAL "")
 endif()
 expect_run(0 ${prefix}/bin/octavo-bind --help)
 expect_match("${run_out}" "@section TITLE")
+string(REGEX REPLACE "^," "" carried "${TARGETS}")
+string(REPLACE "," ", " carried_text "${carried}")
+expect_match("${run_out}" "carries the viewers for: ${carried_text}\\.")
+string(REPLACE "," ";" carried "${carried}")
 
 # The manual pages: both formatters, not a single warning.
 if(NOT GROFF OR NOT MANDOC)
@@ -84,5 +91,35 @@ foreach(book ${WORK}/book ${prefix}/bin/octavo)
   file(SIZE ${book} size)
   if(size GREATER 1500000)
     message(FATAL_ERROR "${book} is ${size} bytes, more than 1.5 MB")
+  endif()
+endforeach()
+
+# The books for the other machines: the linux-aarch64 one needs what the
+# x86-64 one does; the Windows one only the DLLs every Windows has.
+foreach(target ${carried})
+  set(book ${WORK}/book-${target})
+  expect_run(0 ${prefix}/bin/octavo-bind --target ${target} ${prefix}/share/doc/octavo/manual.txt -o ${book})
+  file(SIZE ${book} size)
+  message(STATUS "the manual as a ${target} book: ${size} bytes")
+  if(target STREQUAL "windows-x86_64")
+    if(NOT PE_OBJDUMP)
+      message(FATAL_ERROR "x86_64-w64-mingw32-objdump is needed to check the Windows book")
+    endif()
+    expect_run(0 ${PE_OBJDUMP} -p ${book})
+    string(REGEX MATCHALL "DLL Name: [^\n]*" dlls "${run_out}")
+    if(NOT dlls STREQUAL "DLL Name: KERNEL32.dll;DLL Name: msvcrt.dll")
+      message(FATAL_ERROR "the Windows book needs: ${dlls}")
+    endif()
+  else()
+    expect_run(0 ${READELF} -d ${book})
+    string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" needed "${run_out}")
+    foreach(entry ${needed})
+      if(NOT entry MATCHES "\\[(libc\\.so\\.6|libm\\.so\\.6|ld-linux-[-a-z0-9_]*\\.so\\.[12])\\]$")
+        message(FATAL_ERROR "the ${target} book needs ${entry}")
+      endif()
+    endforeach()
+  endif()
+  if(size GREATER 2500000)
+    message(FATAL_ERROR "the ${target} book is ${size} bytes, more than 2.5 MB")
   endif()
 endforeach()

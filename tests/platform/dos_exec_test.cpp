@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/runtime.h"
 #include "tests/platform/dos_fixture.h"
@@ -42,6 +42,24 @@ TEST(CommandTail, SplitsAsTheCStartUpDoes) {
         {"\"open", {"open"}},
     };
     for (const auto& c : cases) EXPECT_EQ(split_command_tail(c.tail), c.args) << c.tail;
+}
+
+// A Windows child splits its command line by the same rules, so the line
+// made from a program line's words must split back into exactly them.
+TEST(JoinCommandLine, SplitsBackIntoTheSameWords) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"plain", "words"},
+        {"two words", "tab\there"},
+        {""},
+        {"a", "", "b"},
+        {"say \"hi\""},
+        {"C:\\Program Files\\"},
+        {"back\\\\", "x\\\"y"},
+        {"\\\\server\\share", "trailing\\"},
+    };
+    for (const auto& args : cases) EXPECT_EQ(split_command_tail(join_command_line(args)), args) << join_command_line(args);
+    EXPECT_EQ(join_command_line({"a b", "c"}), "\"a b\" c");
+    EXPECT_EQ(join_command_line({"dir\\"}), "dir\\");
 }
 
 class DosExec : public DosTest {};

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "platform/host.h"
 #include "platform/video.h"
 #include "tests/support/book_builder.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "view/colours.h"
 
 // Columns of `row` in find_attr.

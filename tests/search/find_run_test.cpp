@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 #include "search/find.h"
 #include "tests/search/find_books.h"
 #include "tests/support/book_builder.h"

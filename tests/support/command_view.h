@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "image/book.h"
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 struct CommandView {
     std::unique_ptr<BookImage> image;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless.h"
+#include "platform/headless/headless.h"
 
 // Starts the machine alone (no viewer): headless back-end, run-time and
 // console, for tests of the toolkit and of single commands.

@@ -1,4 +1,4 @@
-#include "platform/terminal_rescue.h"
+#include "platform/terminal/terminal_rescue.h"
 
 #include <termios.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/runtime.h"
-#include "platform/terminal_direct.h"
+#include "platform/terminal/terminal_direct.h"
 
 /*
  * The crash rescue of the terminal session. Owns a copy of the terminal's

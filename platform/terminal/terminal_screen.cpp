@@ -1,4 +1,4 @@
-#include "platform/terminal_screen.h"
+#include "platform/terminal/terminal_screen.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -13,7 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/palette.h"
-#include "platform/terminal_direct.h"
+#include "platform/terminal/terminal_direct.h"
 
 // The emulated screen on the terminal. It keeps what each cell of the
 // terminal shows (character and attribute byte as last sent) and sends only

@@ -1,4 +1,4 @@
-#include "platform/terminal_keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 #include <curses.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/keymap.h"
 #include "platform/runtime.h"
-#include "platform/terminal_screen.h"
+#include "platform/terminal/terminal_screen.h"
 
 // The terminal's keys into the BIOS keyboard buffer. Curses decodes the
 // terminal's key sequences; the sequences the key table names (cursor keys

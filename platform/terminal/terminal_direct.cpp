@@ -1,4 +1,4 @@
-#include "platform/terminal_direct.h"
+#include "platform/terminal/terminal_direct.h"
 
 #include <curses.h>
 #include <term.h>

@@ -1,4 +1,4 @@
-#include "platform/host_write.h"
+#include "platform/posix/host_write.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "platform/terminal.h"
+#include "platform/terminal/terminal.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -18,13 +18,13 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
-#include "platform/ems.h"
+#include "platform/display_settings.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
-#include "platform/terminal_keys.h"
-#include "platform/terminal_rescue.h"
-#include "platform/terminal_screen.h"
-#include "platform/terminal_type.h"
+#include "platform/terminal/terminal_keys.h"
+#include "platform/terminal/terminal_rescue.h"
+#include "platform/terminal/terminal_screen.h"
+#include "platform/terminal/terminal_type.h"
 #include "platform/text_file.h"
 #include "platform/video.h"
 
@@ -45,56 +45,13 @@ TerminalState terminal;
 
 constexpr int kEscDelayMs = 25;
 
-// OCTAVO_ADAPTER=mono|cga|ega|vga picks the adapter the program sees;
-// unset or empty, the terminal decides.
-struct AdapterName {
-    const char* name;
-    AdapterType type;
-};
-
-constexpr AdapterName kAdapterNames[] = {
-    {"mono", AdapterType::monochrome},
-    {"cga", AdapterType::cga},
-    {"ega", AdapterType::ega},
-    {"vga", AdapterType::vga},
-};
-
 [[noreturn]] void fail(const char* message);
-
-// The adapter the setting names, or nullptr when there is no setting; any
-// other value ends the program before the terminal is touched.
-const AdapterName* adapter_setting() {
-    const char* value = std::getenv("OCTAVO_ADAPTER");
-    if (value == nullptr || *value == '\0') return nullptr;
-    for (const AdapterName& a : kAdapterNames)
-        if (std::strcmp(value, a.name) == 0) return &a;
-    std::string message = "OCTAVO_ADAPTER must be mono, cga, ega or vga, not \"";
-    message += value;
-    message += "\"";
-    fail(message.c_str());
-}
 
 // True when the locale (LC_CTYPE, once set from the environment) is UTF-8:
 // the terminal then sends and shows UTF-8, and text files are written so.
 bool utf8_locale() {
     const char* codeset = nl_langinfo(CODESET);
     return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-// OCTAVO_TEXT=pc|utf-8 picks the form of the text files that send to file
-// writes; unset or empty, the locale decides. On Linux the UTF-8 form ends
-// lines with LF. Any other value ends the program before the terminal is
-// touched.
-void choose_text_form() {
-    const char* value = std::getenv("OCTAVO_TEXT");
-    TextForm form = TextForm::pc;
-    if (!text_form_choose(value, utf8_locale(), TextForm::utf8_lf, form)) {
-        std::string message = "OCTAVO_TEXT must be pc or utf-8, not \"";
-        message += value;
-        message += "\"";
-        fail(message.c_str());
-    }
-    text_file_set_form(form);
 }
 
 [[noreturn]] void fail(const char* message) {
@@ -132,11 +89,12 @@ uint64_t now_ms() {
 
 void terminal_open() {
     if (terminal.screen != nullptr) return;
-    const AdapterName* chosen = adapter_setting();
+    DisplaySettings settings;
+    std::string setting_error;
+    if (!display_settings_read(settings, setting_error)) fail(setting_error.c_str());
     std::setlocale(LC_CTYPE, "");
-    choose_text_form();
-    if (!ems_take_setting(std::getenv("OCTAVO_EMS")))
-        fail(("OCTAVO_EMS must be a number of kilobytes from 0 to " + std::to_string(kEmsMaxKilobytes)).c_str());
+    // On Linux the UTF-8 form of a text file ends its lines with LF.
+    if (!text_settings_read(utf8_locale(), TextForm::utf8_lf, setting_error)) fail(setting_error.c_str());
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) fail("Octavo must run in a terminal");
     std::string type, error;
     if (!terminal_type_choose(type, error)) fail(error.c_str());
@@ -157,7 +115,7 @@ void terminal_open() {
     terminal_rescue_arm();
 
     AdapterType suited = terminal_screen_start();
-    AdapterType adapter = chosen != nullptr ? chosen->type : suited;
+    AdapterType adapter = settings.adapter_chosen ? settings.adapter : suited;
     video_configure(adapter, LINES < kTerminalMinRows ? kTerminalMinRows : LINES);
     terminal_keys_start(utf8_locale());
     terminal_screen_resized();
@@ -269,3 +227,5 @@ const HostBackend kTerminalBackend = {
 }  // namespace
 
 const HostBackend* terminal_backend() { return &kTerminalBackend; }
+
+const HostBackend* display_backend() { return &kTerminalBackend; }

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "platform/dos_exec.h"
-#include "platform/host_write.h"
+#include "platform/posix/host_write.h"
 
 extern char** environ;
 
@@ -494,24 +494,6 @@ uint8_t printer_status(uint8_t port) {
             return printer.stalled ? kPrinterBusy : kPrinterReady;
         default:
             return kPrinterReady;
-    }
-}
-
-void bios_printer(CpuRegs& regs) {
-    uint8_t port = static_cast<uint8_t>(regs.dx);
-    switch (regs.ah()) {
-        case 0x00: {
-            uint8_t c = regs.al();
-            bool ok = port == 0 && printer_device_write(&c, 1);
-            regs.set_ah(ok ? printer_status(port) : static_cast<uint8_t>(printer_status(port) | 0x01));
-            break;
-        }
-        case 0x01:
-        case 0x02:
-            regs.set_ah(printer_status(port));
-            break;
-        default:
-            break;
     }
 }
 
