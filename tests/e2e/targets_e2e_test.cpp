@@ -156,7 +156,8 @@ protected:
     void bind(const std::string& text) {
         std::string error;
         ASSERT_TRUE(e2e::bind_book(native_dir, "book", text, native_book, error)) << error;
-        ASSERT_TRUE(e2e::bind_book(target_dir, GetParam().book_name, text, target_book, error, ".txt", GetParam().target))
+        ASSERT_TRUE(
+            e2e::bind_book(target_dir, GetParam().book_name, text, target_book, error, ".txt", GetParam().target))
             << error;
     }
 
@@ -196,19 +197,21 @@ TEST_P(OtherMachine, EveryScreenEqualsTheNativeBooks) {
     };
     ASSERT_TRUE(native.wait_text("Second")) << native.screen();
     ASSERT_TRUE(target.wait([&] { return same(colour_screen(native), native.screen()); }, 20000))
-        << "first screen\nnative:\n" << native.screen() << "target:\n" << target.screen();
+        << "first screen\nnative:\n"
+        << native.screen() << "target:\n"
+        << target.screen();
 
     const struct {
         const char* keys;     // tmux key names
         const char* literal;  // then this text, when given
     } steps[] = {
-        {"Enter", nullptr}, {"NPage", nullptr}, {"Down", nullptr},    {"Up", nullptr},      {"End", nullptr},
-        {"Home", nullptr},  {"C-NPage", nullptr}, {"C-PPage", nullptr}, {"Space", nullptr},   {"Tab", nullptr},
-        {"C-Right", nullptr}, {"Right", nullptr}, {"Left", nullptr},  {"C-Left", nullptr},  {"BTab", nullptr},
-        {"Tab", nullptr},   {"DC", nullptr},      {"PPage", nullptr}, {"M-c", nullptr},     {"F10", nullptr},
-        {"Down", nullptr},  {"Enter", nullptr},   {"Escape", nullptr}, {"Escape", nullptr}, {"m", nullptr},
-        {"Escape", nullptr}, {"f", nullptr},      {"", "Line 7"},     {"Enter", nullptr},   {"g", nullptr},
-        {"r", nullptr},     {"i", nullptr},       {"Escape", nullptr},
+        {"Enter", nullptr},   {"NPage", nullptr},   {"Down", nullptr},    {"Up", nullptr},     {"End", nullptr},
+        {"Home", nullptr},    {"C-NPage", nullptr}, {"C-PPage", nullptr}, {"Space", nullptr},  {"Tab", nullptr},
+        {"C-Right", nullptr}, {"Right", nullptr},   {"Left", nullptr},    {"C-Left", nullptr}, {"BTab", nullptr},
+        {"Tab", nullptr},     {"DC", nullptr},      {"PPage", nullptr},   {"M-c", nullptr},    {"F10", nullptr},
+        {"Down", nullptr},    {"Enter", nullptr},   {"Escape", nullptr},  {"Escape", nullptr}, {"m", nullptr},
+        {"Escape", nullptr},  {"f", nullptr},       {"", "Line 7"},       {"Enter", nullptr},  {"g", nullptr},
+        {"r", nullptr},       {"i", nullptr},       {"Escape", nullptr},
     };
     for (const auto& step : steps) {
         const std::string name = std::string(step.keys) + (step.literal != nullptr ? step.literal : "");
@@ -226,7 +229,8 @@ TEST_P(OtherMachine, EveryScreenEqualsTheNativeBooks) {
             target.literal(step.literal);
         }
         ASSERT_TRUE(native.wait([&] { return colour_screen(native) != before; }, 5000))
-            << name << " did not change the native book's screen\n" << native.screen();
+            << name << " did not change the native book's screen\n"
+            << native.screen();
         // Settled: the same twice, a little apart.
         std::string settled;
         native.wait([&] {
@@ -237,7 +241,9 @@ TEST_P(OtherMachine, EveryScreenEqualsTheNativeBooks) {
         });
         const std::string text = native.screen();
         EXPECT_TRUE(target.wait([&] { return colour_screen(target) != target_before && same(settled, text); }, 15000))
-            << "after " << name << "\nnative:\n" << settled << "target:\n" << colour_screen(target);
+            << "after " << name << "\nnative:\n"
+            << settled << "target:\n"
+            << colour_screen(target);
     }
     native.keys("q");
     target.keys("q");
@@ -246,43 +252,55 @@ TEST_P(OtherMachine, EveryScreenEqualsTheNativeBooks) {
 }
 
 // The output book of the native tests: send to file (T) and print to a
-// file (P) give the same bytes from either book.
+// file (P) give the same bytes from either book, in the PC form of text
+// files; in the UTF-8 form a Windows book ends its lines as Windows does.
 TEST_P(OtherMachine, SendAndPrintWriteTheNativeBooksBytes) {
-    bind("@title Output Book\n@margin 2\n@output both\nA {b}bold{/b} word and a mark~here\n\ttab{ff}feed \xC3\xA9\n\n"
-         "-C-screen only\n[X:prog.exe]program line\n\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n");
-    for (bool native : {true, false}) {
-        const std::string where = native ? native_dir : target_dir;
-        Tmux tmux(where);
-        const std::string printer = "OCTAVO_PRINTER=" + where + "/printed.prn ";
-        ASSERT_TRUE(tmux.start_reporting_exit("export " + printer + "&& " + (native ? native_start() : target_start())));
-        ASSERT_TRUE(key_help(tmux)) << tmux.screen();
-        const struct {
-            const char* keys;
-            const char* then;  // what shows next
-        } script[] = {
-            {"t", "s<C>reen only"},
-            {"w", "Filename to send to:"},
-            {"sent.txt Enter", " L: "},
-            {"p", "<E>pson dot matrix"},
-            {"h", "s<C>reen only"},
-            {"w", "Printing page length:"},
-            {"13 Enter", "Pause after each page"},
-            {"n", "Use alternative line drawing"},
-            {"y", " L: "},
-        };
-        for (const auto& step : script) {
-            tmux.keys(step.keys);
-            ASSERT_TRUE(tmux.wait([&] { return tmux.screen().find(step.then) != std::string::npos; }, 10000))
-                << step.keys << "\n" << tmux.screen();
+    for (const char* form_name : {"pc", "utf-8"}) {
+        const std::string form = form_name;
+        bind(
+            "@title Output Book\n@margin 2\n@output both\nA {b}bold{/b} word and a mark~here\n\ttab{ff}feed "
+            "\xC3\xA9\n\n"
+            "-C-screen only\n[X:prog.exe]program line\n\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90\n");
+        for (bool native : {true, false}) {
+            const std::string where = native ? native_dir : target_dir;
+            Tmux tmux(where);
+            const std::string printer =
+                "OCTAVO_TEXT=" + form + " OCTAVO_PRINTER=" + where + "/printed-" + form + ".prn ";
+            ASSERT_TRUE(
+                tmux.start_reporting_exit("export " + printer + "&& " + (native ? native_start() : target_start())));
+            ASSERT_TRUE(key_help(tmux)) << tmux.screen();
+            const struct {
+                const char* keys;
+                const char* then;  // what shows next
+            } script[] = {
+                {"t", "s<C>reen only"},
+                {"w", "Filename to send to:"},
+                {form == "pc" ? "sent-pc.txt Enter" : "sent-utf-8.txt Enter", " L: "},
+                {"p", "<E>pson dot matrix"},
+                {"h", "s<C>reen only"},
+                {"w", "Printing page length:"},
+                {"13 Enter", "Pause after each page"},
+                {"n", "Use alternative line drawing"},
+                {"y", " L: "},
+            };
+            for (const auto& step : script) {
+                tmux.keys(step.keys);
+                ASSERT_TRUE(tmux.wait([&] { return tmux.screen().find(step.then) != std::string::npos; }, 10000))
+                    << step.keys << "\n"
+                    << tmux.screen();
+            }
+            ASSERT_TRUE(key_help(tmux)) << tmux.screen();
+            tmux.keys("q");
+            EXPECT_TRUE(ended_with(tmux, 0));
         }
-        ASSERT_TRUE(key_help(tmux)) << tmux.screen();
-        tmux.keys("q");
-        EXPECT_TRUE(ended_with(tmux, 0));
-    }
-    for (const char* file : {"/sent.txt", "/printed.prn"}) {
-        const std::string want = read_file(native_dir + file);
-        EXPECT_FALSE(want.empty()) << file;
-        EXPECT_EQ(read_file(target_dir + file), want) << file;
+        for (const std::string& file : {"/sent-" + form + ".txt", "/printed-" + form + ".prn"}) {
+            std::string want = read_file(native_dir + file);
+            EXPECT_FALSE(want.empty()) << file;
+            if (form == "utf-8" && file.starts_with("/sent") && std::string(GetParam().target) == "windows-x86_64")
+                for (std::size_t at = 0; (at = want.find('\n', at)) != std::string::npos; at += 2)
+                    want.insert(at, 1, '\r');
+            EXPECT_EQ(read_file(target_dir + file), want) << file;
+        }
     }
 }
 
@@ -292,8 +310,7 @@ TEST_P(OtherMachine, ProgramLineRuns) {
     ASSERT_TRUE(tmux.start_reporting_exit(target_start()));
     ASSERT_TRUE(key_help(tmux)) << tmux.screen();
     tmux.keys("x");
-    ASSERT_TRUE(
-        tmux.wait([&] { return tmux.screen().find(GetParam().program_output) != std::string::npos; }, 10000))
+    ASSERT_TRUE(tmux.wait([&] { return tmux.screen().find(GetParam().program_output) != std::string::npos; }, 10000))
         << tmux.screen();
     EXPECT_TRUE(tmux.wait_text("Press any key to return to text viewer")) << tmux.screen();
     tmux.keys("Space");
@@ -308,7 +325,9 @@ TEST_P(OtherMachine, ProgramLineRuns) {
 TEST_P(OtherMachine, DamagedBookIsRefused) {
     bind("@title Damaged Book\nline\n");
     std::string bytes = read_file(target_book);
-    const std::string title = "\x0c" "Damaged Book";
+    const std::string title =
+        "\x0c"
+        "Damaged Book";
     std::size_t at = bytes.find(title);
     ASSERT_NE(at, std::string::npos);
     ASSERT_EQ(bytes.find(title, at + 1), std::string::npos);
