@@ -52,7 +52,7 @@ void runtime_start() {
     break_signal = 0;
     termination_signal = 0;
     ending = false;
-    host_signals_start();
+    host_signals_start(SignalReports{runtime_raise_break, runtime_raise_termination});
 }
 
 void runtime_set_crash_rescue(CrashRescue rescue) { host_signals_set_crash_rescue(rescue); }

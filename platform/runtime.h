@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_signals.h"
+
 using ExitProc = void (*)();
 
 // The installed exit procedure. A module's start-up saves it and installs
@@ -30,10 +32,9 @@ extern int exit_code;
 // takes the course it had before.
 void runtime_start();
 
-// What a crash handler calls before the program dies: it must use only
-// async-signal-safe calls. The terminal back-end sets it while it holds
-// the terminal; nullptr for none.
-using CrashRescue = void (*)();
+// What a crash handler calls before the program dies (CrashRescue, in
+// host_signals.h): the display back-end sets it while it holds the display;
+// nullptr for none.
 void runtime_set_crash_rescue(CrashRescue rescue);
 
 // Normal end: runs the exit chain, then ends the process with `code`.

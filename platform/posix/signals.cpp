@@ -17,6 +17,9 @@
 
 namespace {
 
+// Where the run-time takes what arrives; filled before any handler is installed.
+SignalReports reports = {};
+
 // Signals whose default action ends the program; the real-time signals
 // join them at start-up.
 constexpr int kEndingSignals[] = {
@@ -42,7 +45,7 @@ struct CrashState {
 };
 CrashState crash;
 
-extern "C" void on_termination_signal(int signal_number) { runtime_raise_termination(signal_number); }
+extern "C" void on_termination_signal(int signal_number) { reports.termination(signal_number); }
 
 // The kernel sends SIGPIPE to a process that writes to a pipe no one reads,
 // and SIGXFSZ to one that writes past its file size limit, as if it had
@@ -50,7 +53,7 @@ extern "C" void on_termination_signal(int signal_number) { runtime_raise_termina
 // it. Only such a signal from elsewhere ends the program.
 extern "C" void on_write_signal(int signal_number, siginfo_t* info, void*) {
     if (info != nullptr && info->si_code == SI_USER && info->si_pid == getpid()) return;
-    runtime_raise_termination(signal_number);
+    reports.termination(signal_number);
 }
 
 // The terminal first, then the action in force before ours (the default, or
@@ -90,7 +93,8 @@ void install_crash_handlers() {
 
 }  // namespace
 
-void host_signals_start() {
+void host_signals_start(const SignalReports& to) {
+    reports = to;
     for (int s : kEndingSignals) {
         if (s == SIGPIPE || s == SIGXFSZ)
             install_with_info(s, on_write_signal, nullptr);

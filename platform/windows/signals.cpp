@@ -21,6 +21,9 @@
 
 namespace {
 
+// Where the run-time takes what arrives; filled before any handler is installed.
+SignalReports reports = {};
+
 constexpr int kHangUp = 1;        // SIGHUP's number: exit code 129
 constexpr int kTerminate = 15;    // SIGTERM's: 143
 constexpr DWORD kEndWaitMs = 10000;  // longer than Windows waits for us
@@ -34,15 +37,15 @@ BOOL WINAPI on_control(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
-            if (held == 0) runtime_raise_break();
+            if (held == 0) reports.break_requested();
             return TRUE;
         case CTRL_CLOSE_EVENT:
-            runtime_raise_termination(kHangUp);
+            reports.termination(kHangUp);
             Sleep(kEndWaitMs);
             return TRUE;
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
-            runtime_raise_termination(kTerminate);
+            reports.termination(kTerminate);
             Sleep(kEndWaitMs);
             return TRUE;
         default:
@@ -58,7 +61,8 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
 
 }  // namespace
 
-void host_signals_start() {
+void host_signals_start(const SignalReports& to) {
+    reports = to;
     held = exchanged ? 1 : 0;
     if (!installed) {
         SetConsoleCtrlHandler(on_control, TRUE);
