@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +86,7 @@ static bool progress_shown = false;
 
 static void show_progress(int percent) {
     using namespace std::chrono;
-    if (steady_clock::now() - bind_started < seconds(1) || !isatty(STDERR_FILENO)) return;
+    if (steady_clock::now() - bind_started < seconds(1) || !standard_error_is_terminal()) return;
     std::fprintf(stderr, "\roctavo-bind: binding, %3d%% done", percent);
     std::fflush(stderr);
     progress_shown = true;
@@ -141,10 +139,12 @@ static int run_unbind(const std::string& book_path, const std::string& manuscrip
 
 int main(int argc, char** argv) {
     output_install_cleanup();
+    const std::vector<std::string> args = host_arguments(argc, argv);
+    argc = static_cast<int>(args.size());
     std::string input, output, target = native_target;
     bool check = false, unbind = false, have_output = false;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             const std::string carried = carried_targets(carried_viewers, carried_viewer_count);
@@ -161,11 +161,11 @@ int main(int argc, char** argv) {
             unbind = true;
         } else if (arg == "--target") {
             if (i + 1 >= argc) return usage_error("--target needs a name");
-            target = argv[++i];
+            target = args[++i];
         } else if (arg == "-o") {
             if (i + 1 >= argc) return usage_error("-o needs a file name");
             if (have_output) return usage_error("-o given twice");
-            output = argv[++i];
+            output = args[++i];
             have_output = true;
         } else if (arg.size() > 1 && arg[0] == '-') {  // "-" alone is standard input
             return usage_error(("unknown option " + arg).c_str());
