@@ -7,6 +7,8 @@
 #   OCTAVO_NATIVE_TARGET     the target this build is for: the binder's default
 #   OCTAVO_CARRIED_VIEWERS   target name, viewer file, ... of the sub-builds
 #   octavo_viewers           the target that builds them
+#   OCTAVO_VIEWERS_DIR       where: the sub-build of a target in a folder of
+#                            its name, with its further PROGRAMS
 include(ExternalProject)
 
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
@@ -35,10 +37,11 @@ foreach(lang C CXX)
   endif()
 endforeach()
 
-# Adds the sub-build of `target`'s viewer, unless `compiler` is missing or
-# one of the further folders of sources (the target's host code) is.
+# Adds the sub-build of `target`'s viewer (and of its further PROGRAMS),
+# unless `compiler` is missing or one of the further folders of sources
+# (the target's host code) is.
 function(octavo_cross_viewer target compiler)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "NEEDS;ARGS")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "NEEDS;ARGS;PROGRAMS")
   if(target STREQUAL OCTAVO_NATIVE_TARGET)
     return()
   endif()
@@ -56,9 +59,9 @@ function(octavo_cross_viewer target compiler)
   set(dir ${OCTAVO_VIEWERS_DIR}/${target})
   # Under make, the sub-build shares the main build's jobs.
   if(CMAKE_GENERATOR MATCHES "Makefiles")
-    set(build_command $(MAKE) -C ${dir} octavo_template_stripped)
+    set(build_command $(MAKE) -C ${dir} octavo_template_stripped ${arg_PROGRAMS})
   else()
-    set(build_command ${CMAKE_COMMAND} --build ${dir} --target octavo_template_stripped)
+    set(build_command ${CMAKE_COMMAND} --build ${dir} --target octavo_template_stripped ${arg_PROGRAMS})
   endif()
   # The template's name ends in .exe on Windows.
   set(viewer ${dir}/binder/octavo-template.stripped)
@@ -90,7 +93,8 @@ if(OCTAVO_AARCH64_COMPILER AND NOT OCTAVO_NATIVE_TARGET STREQUAL linux-aarch64)
   endif()
 endif()
 
-octavo_cross_viewer(windows-x86_64 x86_64-w64-mingw32-g++-posix NEEDS platform/console platform/windows)
+octavo_cross_viewer(windows-x86_64 x86_64-w64-mingw32-g++-posix NEEDS platform/console platform/windows
+                    PROGRAMS octavo-host-test octavo-echo-child)
 
 # The binder for Windows authors, octavo-bind.exe: a sub-build of its own
 # (its viewers are this build's, so it is not shared between builds), which

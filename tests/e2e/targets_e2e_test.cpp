@@ -37,11 +37,7 @@ struct Machine {
     void (*finish)(const std::string& dir);
     const char* program_line;    // a program line that runs there
     const char* program_output;  // what the program shows
-    // The "Press any key" line shows over the program's output. The Windows
-    // console back-end does not draw it yet: the book waits for the key
-    // without it.
-    bool return_prompt;
-    bool exact_colours;  // the terminal shows the book's colours
+    bool exact_colours;          // the terminal shows the book's colours
     // Home and End as bytes its console takes, for those tmux sends; nullptr
     // for tmux's own.
     const char* home;
@@ -83,7 +79,7 @@ const Machine kMachines[] = {
          return "cd " + shell_quoted(dir) + " && " + kTerminal + "qemu-aarch64 -L /usr/aarch64-linux-gnu " +
                 shell_quoted(book);
      },
-     [](const std::string&) {}, "[X:echo Hello from a book]Say hello", "Hello from a book", true, true, nullptr, nullptr},
+     [](const std::string&) {}, "[X:echo Hello from a book]Say hello", "Hello from a book", true, nullptr, nullptr},
     {"windows-x86_64", "book.exe",
      [] {
          if (!on_path("wine")) return std::string("wine is not installed");
@@ -96,7 +92,7 @@ const Machine kMachines[] = {
          return "cd " + shell_quoted(dir) + " && " + wine_env(dir) + kTerminal + "wine " + shell_quoted(book);
      },
      [](const std::string& dir) { std::system((wine_env(dir) + "wineserver -k >/dev/null 2>&1").c_str()); },
-     "[X:hello.exe Hello from a book]Say hello", "Hello from a book", false, false,
+     "[X:hello.exe Hello from a book]Say hello", "Hello from a book", false,
      // wine takes Home and End as tmux sends them (ESC [1~, ESC [4~) for key 0.
      "\x1b[H", "\x1b[F"},
 };
@@ -299,9 +295,7 @@ TEST_P(OtherMachine, ProgramLineRuns) {
     ASSERT_TRUE(
         tmux.wait([&] { return tmux.screen().find(GetParam().program_output) != std::string::npos; }, 10000))
         << tmux.screen();
-    if (GetParam().return_prompt) {
-        EXPECT_TRUE(tmux.wait_text("Press any key to return to text viewer")) << tmux.screen();
-    }
+    EXPECT_TRUE(tmux.wait_text("Press any key to return to text viewer")) << tmux.screen();
     tmux.keys("Space");
     ASSERT_TRUE(key_help(tmux)) << tmux.screen();
     EXPECT_NE(tmux.screen().find("Line 2"), std::string::npos) << tmux.screen();
