@@ -3,7 +3,8 @@
 // for every target into the very bytes the Linux binder makes; it refuses a
 // device name, a folder and the input itself with a message and writes
 // nothing; a manuscript and a book pass through standard input and output
-// unchanged. Skipped when the build made no octavo-bind.exe or wine is not
+// unchanged. The Windows download unpacks, and its binder makes a book that
+// runs. Skipped when the build made no octavo-bind.exe or wine is not
 // installed.
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -183,6 +184,36 @@ TEST_F(WindowsBinder, PassesAManuscriptAndABookThroughPipesUnchanged) {
               std::string::npos);
     EXPECT_NE(read_file(work + "/file-errors").find("bad.txt:3:2: error: unknown directive @bogus"), std::string::npos);
     EXPECT_FALSE(is_file(work + "/never.exe"));
+}
+
+// The zip unpacked as a Windows user unpacks it, and the first book of its
+// README made with the binder inside and read.
+TEST_F(WindowsBinder, DownloadUnpacksAndItsBinderMakesABookThatRuns) {
+    if (!is_file(OCTAVO_E2E_WINDOWS_ZIP)) GTEST_SKIP() << "no Windows zip built";
+    const std::string unpack = "cmake -E chdir " + shell_quoted(work) + " cmake -E tar xf " +
+                               shell_quoted(OCTAVO_E2E_WINDOWS_ZIP);
+    ASSERT_EQ(std::system(unpack.c_str()), 0);
+    const std::string folder = work + "/octavo-" OCTAVO_E2E_VERSION "-windows-x86_64";
+    EXPECT_TRUE(folder_names(folder) ==
+                std::set<std::string>({".", "..", "octavo-bind.exe", "octavo.exe", "README.txt"}));
+    const std::string readme = read_file(folder + "/README.txt");
+    EXPECT_NE(readme.find("octavo-bind mybook.txt -o mybook.exe\r\n"), std::string::npos);
+    EXPECT_NE(readme.find("Get-Printer"), std::string::npos);
+    {
+        std::ofstream out(folder + "/mybook.txt", std::ios::binary);
+        out << "@title My Book\r\nHello, {b}reader{/b}.\r\n";
+    }
+    Tmux tmux(dir.path);
+    ASSERT_TRUE(tmux.start_reporting_exit("cd " + shell_quoted(folder) + " && " + wine_env() +
+                                          "TERM=xterm-256color sh -c 'wine octavo-bind.exe mybook.txt -o mybook.exe "
+                                          "&& wine mybook.exe'"));
+    ASSERT_TRUE(tmux.wait([&] { return tmux.screen().find("Hello, reader.") != std::string::npos; }, 20000))
+        << tmux.screen(true);
+    EXPECT_NE(tmux.row(1).find("My Book"), std::string::npos) << tmux.screen();
+    tmux.keys("q");
+    EXPECT_TRUE(tmux.wait([&] { return tmux.exit_status() == 0; }, 10000)) << tmux.screen(true);
+    // The manual in the zip is the Windows book of the manual.
+    EXPECT_TRUE(read_file(folder + "/octavo.exe") == linux_book("windows-x86_64")) << "octavo.exe differs";
 }
 
 }  // namespace
