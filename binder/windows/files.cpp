@@ -2,8 +2,11 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <string>
 
 #include "binder/binder.h"
 #include "platform/windows/device_name.h"
@@ -22,7 +25,7 @@
  * The console's control events (Ctrl+C, Ctrl+Break, the window closed) are
  * handled on a thread of their own: the handler removes the temporary file
  * being written, holding the lock that the main thread takes around a
- * rename, and lets the process end. The temporary file is opened sharing
+ * rename, and ends the process. The temporary file is opened sharing
  * deletion, so that it can be removed while it is still open.
  */
 
@@ -39,7 +42,9 @@ static BOOL WINAPI on_control_event(DWORD) {
     // Never left: the process ends with the lock held, so no rename follows.
     EnterCriticalSection(&temp_lock);
     if (!temp_in_use.empty()) DeleteFileW(temp_in_use.c_str());
-    return FALSE;
+    // Ends as Windows ends a program on Ctrl+C, with STATUS_CONTROL_C_EXIT
+    // (wine's own ending gives 0, which would read as success).
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 static void record_temp(const std::wstring& temp) {

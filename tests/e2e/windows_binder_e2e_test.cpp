@@ -216,4 +216,34 @@ TEST_F(WindowsBinder, DownloadUnpacksAndItsBinderMakesABookThatRuns) {
     EXPECT_TRUE(read_file(folder + "/octavo.exe") == linux_book("windows-x86_64")) << "octavo.exe differs";
 }
 
+// The Windows book printing through the spooler (OCTAVO_PRINTER=@Name) to a
+// printer Windows does not have: "Printer not ready", and the spooler's
+// reason after the book ends. (Wine without a print system has no printer
+// that a job could reach.)
+using WindowsSpooler = WindowsBinder;
+
+TEST_F(WindowsSpooler, APrinterThatDoesNotExistIsNotReadyAndTheReasonFollows) {
+    const std::string book = work + "/manual.exe";
+    {
+        const std::string native = linux_book("windows-x86_64");
+        std::ofstream out(book, std::ios::binary);
+        out << native;
+    }
+    Tmux tmux(dir.path);
+    ASSERT_TRUE(tmux.start_reporting_exit("cd " + shell_quoted(work) + " && " + wine_env() +
+                                          "TERM=xterm-256color OCTAVO_PRINTER='@No Such Printer' wine manual.exe"));
+    ASSERT_TRUE(tmux.wait([&] { return tmux.screen().find("Q to quit") != std::string::npos; }, 20000))
+        << tmux.screen(true);
+    tmux.keys("Escape");
+    ASSERT_TRUE(tmux.wait([&] { return tmux.row(25).find("<P>rint") != std::string::npos; })) << tmux.screen();
+    tmux.keys("p");
+    EXPECT_TRUE(tmux.wait([&] { return tmux.row(25).find("Printer not ready") != std::string::npos; }))
+        << tmux.screen();
+    tmux.keys("Escape");
+    tmux.keys("q");
+    EXPECT_TRUE(tmux.wait([&] { return tmux.exit_status() == 0; }, 10000)) << tmux.screen(true);
+    EXPECT_NE(tmux.screen(true).find("Printer: cannot open the printer \"No Such Printer\": "), std::string::npos)
+        << tmux.screen(true);
+}
+
 }  // namespace
