@@ -15,6 +15,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/e2e/harness.h"
@@ -184,6 +185,27 @@ TEST_F(WindowsBinder, PassesAManuscriptAndABookThroughPipesUnchanged) {
               std::string::npos);
     EXPECT_NE(read_file(work + "/file-errors").find("bad.txt:3:2: error: unknown directive @bogus"), std::string::npos);
     EXPECT_FALSE(is_file(work + "/never.exe"));
+}
+
+// Ctrl+C while the manuscript is still being typed on standard input: the
+// binder ends with a failure status and writes nothing.
+TEST_F(WindowsBinder, CtrlCEndsItWithAFailureAndNothingWritten) {
+    const std::set<std::string> before = folder_names(work);
+    Tmux tmux(dir.path);
+    ASSERT_TRUE(tmux.start_reporting_exit("cd " + shell_quoted(work) + " && " + wine_env() + "wine " +
+                                          shell_quoted(OCTAVO_E2E_WINDOWS_BINDER) + " - -o typed.exe"));
+    tmux.literal("@title Typed");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_text("@title Typed"));
+    // Wine's own ending of a program it is still loading gives 0: the
+    // binder is given time to start (its handler is the first thing it
+    // installs) and to read the line.
+    ASSERT_TRUE(tmux.wait([] { return std::system("pgrep -f 'octavo-bind[.]exe' >/dev/null") == 0; }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    tmux.run("send-keys -t book C-c");
+    ASSERT_TRUE(tmux.wait([&] { return tmux.exit_status() != -1; }, 10000)) << tmux.screen(true);
+    EXPECT_NE(tmux.exit_status(), 0);
+    EXPECT_EQ(folder_names(work), before);
 }
 
 // The zip unpacked as a Windows user unpacks it, and the first book of its
