@@ -4,9 +4,10 @@
 // the attributes that the host does not keep itself. Names are DOS names as
 // drives.h translates them.
 //
-// Hidden, system and read-only bits live in the file's extended attribute
-// "user.dos.attrib" (text such as "0x06") where the file system keeps them,
-// else in memory for the rest of the run. A file created with the hidden or
+// Hidden, system and read-only bits live, on Linux, in the file's extended
+// attribute "user.dos.attrib" (text such as "0x06") where the file system
+// keeps them, else in memory for the rest of the run; Windows keeps them in
+// the file's own attributes. A file created with the hidden or
 // system attribute is a private file of the program: mode 0600, never
 // through a symbolic link, and an existing file of that name is reused only
 // when it is a plain file of ours with no other links. Other files are
