@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -112,7 +110,7 @@ static bool progress_shown = false;
 
 static void show_progress(int percent) {
     using namespace std::chrono;
-    if (steady_clock::now() - bind_started < seconds(1) || !isatty(STDERR_FILENO)) return;
+    if (steady_clock::now() - bind_started < seconds(1) || !standard_error_is_terminal()) return;
     std::fprintf(stderr, "\roctavo-bind: binding, %3d%% done", percent);
     std::fflush(stderr);
     progress_shown = true;
@@ -184,16 +182,18 @@ static bool parse_format(const std::string& word, SourceFormat& format) {
 
 int main(int argc, char** argv) {
     output_install_cleanup();
+    const std::vector<std::string> args = host_arguments(argc, argv);
+    argc = static_cast<int>(args.size());
     std::string input, output, target = native_target;
     bool check = false, unbind = false, have_output = false, have_format = false, have_title = false;
     bool have_level = false, options_ended = false;
     SourceOptions options;
     for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
+        const std::string& arg = args[i];
         // The options that take a value.
         auto value = [&](std::string& out) {
             if (i + 1 >= argc) return false;
-            out = argv[++i];
+            out = args[++i];
             return true;
         };
         if (options_ended || arg == "-" || arg.empty() || arg[0] != '-') {
@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
             unbind = true;
         } else if (arg == "--target") {
             if (i + 1 >= argc) return usage_error("--target needs a name");
-            target = argv[++i];
+            target = args[++i];
         } else if (arg == "-o") {
             if (!value(output)) return usage_error("-o needs a file name");
             if (have_output) return usage_error("-o given twice");

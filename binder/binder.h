@@ -153,8 +153,15 @@ struct OutputFile {
 };
 
 // Installs the handlers that remove a temporary output file when the
-// binder is interrupted (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT).
+// binder is interrupted (Ctrl+C, SIGTERM, SIGHUP, SIGQUIT; on Windows the
+// console's control events).
 void output_install_cleanup();
+
+// The command line's words as UTF-8, the program's name first.
+std::vector<std::string> host_arguments(int argc, char** argv);
+
+// True when standard error is a terminal (or a console).
+bool standard_error_is_terminal();
 
 // Refuses with a message a destination that exists and is not a regular
 // file (device, FIFO, folder, socket), and one that is the file `input`

@@ -44,6 +44,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION text)
 # static build, the C library alone.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
+# The Windows download: a CPack configuration of its own.
+include(cmake/windows_zip.cmake)
 
 # Install into a private prefix, lint the manual pages, run the programs
 # from there; in a static build also check what they need at run time and

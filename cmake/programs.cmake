@@ -1,7 +1,8 @@
 # How the shipped programs are linked. A book must run on any Linux machine
 # with nothing installed: the C++ run-time, libgcc and curses go into the
 # program and only the C library stays shared. A Windows book is linked
-# wholly static: it then needs only KERNEL32.dll and msvcrt.dll, which
+# wholly static: it then needs only KERNEL32.dll and msvcrt.dll (and a
+# book the print spooler's WINSPOOL.DRV, octavo-bind.exe SHELL32.dll), which
 # every Windows has (the C++ run-time, libgcc and winpthread are inside). (A wholly static program
 # would also carry the C library's locale and name-service machinery and
 # grow past the size a book may have.)

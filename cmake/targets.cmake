@@ -95,3 +95,39 @@ endif()
 
 octavo_cross_viewer(windows-x86_64 x86_64-w64-mingw32-g++-posix NEEDS platform/console platform/windows
                     PROGRAMS octavo-host-test octavo-echo-child)
+
+# The binder for Windows authors, octavo-bind.exe: a sub-build of its own
+# (its viewers are this build's, so it is not shared between builds), which
+# carries the same viewer files as this build's binder and so makes the
+# same bytes.
+#   OCTAVO_WINDOWS_BINDER    octavo-bind.exe, when it is built
+set(OCTAVO_WINDOWS_BINDER "")
+if(TARGET octavo_viewer_windows-x86_64 AND NOT OCTAVO_NATIVE_TARGET STREQUAL windows-x86_64)
+  if(OCTAVO_SANITIZE)
+    set(native_viewer ${CMAKE_BINARY_DIR}/binder/octavo-template)
+  else()
+    set(native_viewer ${CMAKE_BINARY_DIR}/binder/octavo-template.stripped)
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/binder-windows-x86_64)
+  set(OCTAVO_WINDOWS_BINDER ${dir}/binder/octavo-bind.exe)
+  if(CMAKE_GENERATOR MATCHES "Makefiles")
+    set(build_command $(MAKE) -C ${dir} octavo-bind)
+  else()
+    set(build_command ${CMAKE_COMMAND} --build ${dir} --target octavo-bind)
+  endif()
+  string(REPLACE ";" "|" carried "${OCTAVO_NATIVE_TARGET};${native_viewer};${OCTAVO_CARRIED_VIEWERS}")
+  ExternalProject_Add(octavo_binder_windows-x86_64
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}
+    BINARY_DIR ${dir}
+    LIST_SEPARATOR |
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/toolchains/windows-x86_64.cmake
+               -DCMAKE_BUILD_TYPE=Release -DOCTAVO_TEMPLATE_ONLY=ON -DOCTAVO_SANITIZE=OFF -DOCTAVO_STATIC=ON
+               -DOCTAVO_BENCH=OFF -DOCTAVO_BINDER_VIEWERS=${carried} ${octavo_launchers}
+    BUILD_COMMAND ${build_command}
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${OCTAVO_WINDOWS_BINDER}
+    INSTALL_COMMAND "")
+  # Built after every viewer it carries, the main build's own included
+  # (binder/CMakeLists.txt adds that dependency).
+  add_dependencies(octavo_binder_windows-x86_64 octavo_viewers)
+endif()

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/dos_files.h"
+#include "platform/windows/device_name.h"
 #include "platform/windows/wide.h"
 
 /*
@@ -36,29 +37,6 @@ DosResult error_for(DWORD error) {
         default:
             return kDosAccessDenied;
     }
-}
-
-bool same_letters(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char c = a[i];
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        if (c != b[i]) return false;
-    }
-    return true;
-}
-
-// True when the last part of `path` is a device name of Windows.
-bool device_name(std::string_view path) {
-    std::size_t cut = path.find_last_of("/\\:");
-    std::string_view last = cut == std::string_view::npos ? path : path.substr(cut + 1);
-    last = last.substr(0, last.find('.'));
-    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
-    for (const char* name : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-        if (same_letters(last, name)) return true;
-    if (last.size() == 4 && (same_letters(last.substr(0, 3), "COM") || same_letters(last.substr(0, 3), "LPT")))
-        return last[3] >= '1' && last[3] <= '9';
-    return false;
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -9,6 +9,7 @@
 
 #include "platform/dos_exec.h"
 #include "platform/host_programs.h"
+#include "platform/windows/spooler_calls.h"
 #include "platform/windows/wide.h"
 
 /*
@@ -18,7 +19,9 @@
  * or "|" and a command, started without a shell, in a process group of its
  * own so that the console's Ctrl+C does not reach it, at the first byte of
  * each print, and given the bytes on its standard input until the print
- * ends. Unset, the book prints to LPT1 when it opens. What went wrong is
+ * ends; or "@" and the name of a printer Windows knows, which gets each
+ * print as one raw job through the spooler (platform/spooler). Unset, the
+ * book prints to LPT1 when it opens. What went wrong is
  * kept and written to the error stream when the program ends.
  *
  * Writes to a command go through a pipe with room for a whole page or
@@ -28,7 +31,10 @@
 
 namespace {
 
-enum class Destination : uint8_t { none, device, file, command };
+enum class Destination : uint8_t { none, device, file, command, spooler };
+
+// The name of a print in the spooler's queue.
+constexpr char kSpoolerDocument[] = "Octavo";
 
 constexpr int kDefaultWriteWaitMs = 2000;
 constexpr DWORD kCloseWaitMs = 5000;
@@ -182,7 +188,14 @@ void end_command() {
 void choose_destination() {
     const char* setting = std::getenv("OCTAVO_PRINTER");
     if (setting != nullptr) {
-        if (setting[0] == '|') {
+        if (setting[0] == '@') {
+            if (setting[1] == '\0') {
+                printer.unavailable = "OCTAVO_PRINTER names no printer after \"@\"";
+            } else {
+                printer.kind = Destination::spooler;
+                spooler_select(&windows_spooler_calls, setting + 1, kSpoolerDocument);
+            }
+        } else if (setting[0] == '|') {
             printer.command = split_command_tail(setting + 1);
             printer.setting = std::string(setting + 1);
             if (printer.command.empty())
@@ -263,12 +276,15 @@ void printer_port_open() {
 
 void printer_end_job() {
     if (printer.kind == Destination::command && printer.job_open) end_command();
+    std::string reason;
+    if (printer.kind == Destination::spooler && !spooler_end_job(reason)) note_trouble(reason);
 }
 
 void printer_port_close() {
     printer_end_job();
     if (printer.handle != INVALID_HANDLE_VALUE) CloseHandle(printer.handle);
     printer.handle = INVALID_HANDLE_VALUE;
+    if (printer.kind == Destination::spooler) spooler_close();
     printer.kind = Destination::none;
     printer.path.clear();
     printer.command.clear();
@@ -295,6 +311,13 @@ bool printer_device_write(const void* data, std::size_t count) {
             break;
         case Destination::device:
             break;
+        case Destination::spooler: {
+            std::string reason;
+            if (spooler_write(data, count, reason)) return true;
+            printer.lost = true;
+            note_trouble(reason);
+            return false;
+        }
     }
     bool written = write_all(static_cast<const uint8_t*>(data), count);
     if (!written) {
@@ -328,6 +351,12 @@ uint8_t printer_status(uint8_t port) {
         }
         case Destination::device:
             return kPrinterReady;
+        case Destination::spooler: {
+            std::string reason;
+            if (spooler_ready(reason)) return kPrinterReady;
+            note_trouble(reason);
+            return kPrinterNotReady;
+        }
     }
     return kPrinterNotReady;
 }

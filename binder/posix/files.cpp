@@ -96,6 +96,10 @@ static bool resolve_links(const std::string& path, std::string& target, std::str
     return false;
 }
 
+std::vector<std::string> host_arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
+bool standard_error_is_terminal() { return isatty(STDERR_FILENO) != 0; }
+
 // Installs the handlers that remove a temporary output file on an interrupt.
 void output_install_cleanup() {
     struct sigaction sa;
