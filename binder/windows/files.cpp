@@ -34,7 +34,7 @@ static std::wstring temp_in_use;  // under temp_lock
 
 static BOOL WINAPI on_control_event(DWORD event);
 static void record_temp(const std::wstring& temp);
-static std::string system_message(DWORD error);
+static std::string error_text(DWORD error);
 static bool same_file(const std::wstring& a, const std::wstring& b);
 static void set_binary(FILE* stream);
 
@@ -53,15 +53,11 @@ static void record_temp(const std::wstring& temp) {
     LeaveCriticalSection(&temp_lock);
 }
 
-static std::string system_message(DWORD error) {
-    wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = n > 0 ? narrow(std::wstring_view(text, n)) : "error " + std::to_string(error);
-    if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' ||
-                                message.back() == '.'))
-        message.pop_back();
+// The system's message, ended without its full stop, as the binder's
+// messages are.
+static std::string error_text(DWORD error) {
+    std::string message = system_message(error);
+    while (!message.empty() && message.back() == '.') message.pop_back();
     return message;
 }
 
@@ -123,7 +119,7 @@ bool read_whole_file(const std::string& path, std::size_t limit, std::string& ou
         h = CreateFileW(wide_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) {
-            error = name + ": " + system_message(GetLastError());
+            error = name + ": " + error_text(GetLastError());
             return false;
         }
     }
@@ -135,7 +131,7 @@ bool read_whole_file(const std::string& path, std::size_t limit, std::string& ou
         if (!ReadFile(h, buf, sizeof buf, &n, nullptr)) {
             DWORD e = GetLastError();
             if (e == ERROR_BROKEN_PIPE || e == ERROR_HANDLE_EOF) break;  // the writer has ended
-            error = name + ": " + system_message(e);
+            error = name + ": " + error_text(e);
             ok = false;
             break;
         }
@@ -164,7 +160,7 @@ bool output_check(const std::string& destination, const std::string& input, std:
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         DWORD e = GetLastError();
         if (e == ERROR_FILE_NOT_FOUND) return true;
-        error = destination + ": " + system_message(e);
+        error = destination + ": " + error_text(e);
         return false;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -198,7 +194,7 @@ bool output_open(const std::string& destination, const std::string& input, Outpu
         LeaveCriticalSection(&temp_lock);
         if (h == INVALID_HANDLE_VALUE) {
             if (e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS) continue;
-            error = destination + ": " + system_message(e);
+            error = destination + ": " + error_text(e);
             return false;
         }
         out.fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY | _O_WRONLY);
@@ -243,7 +239,7 @@ bool output_commit(OutputFile& f, std::string_view bytes, unsigned, std::string&
     if (!ok) DeleteFileW(temp.c_str());
     temp_in_use.clear();
     LeaveCriticalSection(&temp_lock);
-    if (!ok) error = f.path + ": " + system_message(saved);
+    if (!ok) error = f.path + ": " + error_text(saved);
     return ok;
 }
 
@@ -274,7 +270,7 @@ bool write_standard_output(std::string_view bytes, std::string& error) {
         DWORD n = 0;
         DWORD ask = bytes.size() - done > (1u << 20) ? (1u << 20) : static_cast<DWORD>(bytes.size() - done);
         if (!WriteFile(h, bytes.data() + done, ask, &n, nullptr) || n == 0) {
-            error = "standard output: " + system_message(GetLastError());
+            error = "standard output: " + error_text(GetLastError());
             return false;
         }
         done += n;

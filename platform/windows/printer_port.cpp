@@ -69,16 +69,6 @@ void note_trouble(const std::string& reason) {
     if (printer.troubles.size() < kTroublesKept) printer.troubles.push_back(reason);
 }
 
-std::string system_message(DWORD error) {
-    wchar_t* text = nullptr;
-    DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                             nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string message = n > 0 ? narrow(std::wstring_view(text, n)) : "error " + std::to_string(error);
-    if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    return message;
-}
 
 bool command_running() {
     return printer.process != nullptr && WaitForSingleObject(printer.process, 0) == WAIT_TIMEOUT;

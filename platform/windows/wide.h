@@ -2,6 +2,8 @@
 // host paths ("/" between their parts) as the API takes them.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 #include <string_view>
 
@@ -11,3 +13,5 @@ std::string narrow(std::wstring_view utf16);
 std::wstring wide_path(std::string_view path);
 // A path from the API as the program keeps it: "/" between its parts.
 std::string narrow_path(std::wstring_view path);
+// The system's message for a Win32 error code, without its line end.
+std::string system_message(DWORD error);
