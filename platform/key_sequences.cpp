@@ -1,6 +1,7 @@
 #include "platform/key_sequences.h"
 
-#include <map>
+#include <algorithm>
+#include <utility>
 
 #include "platform/keymap.h"
 
@@ -73,13 +74,14 @@ std::string modified_name(const SequenceKey& k, int m) {
 }
 
 struct Builder {
-    std::map<std::string, KeyBinding> bindings;  // by terminfo name
-    std::map<std::string, KeySequence> out;      // by sequence
+    std::vector<KeyBinding> bindings;  // sorted by terminfo name
+    std::vector<KeySequence> out;
 
     void add(const std::string& sequence, const std::string& name) {
-        auto found = bindings.find(name);
-        if (found == bindings.end()) return;
-        out.emplace(sequence, KeySequence{sequence, found->second.word, found->second.alt_word});
+        auto found = std::lower_bound(bindings.begin(), bindings.end(), name,
+                                      [](const KeyBinding& b, const std::string& n) { return b.capability < n; });
+        if (found == bindings.end() || found->capability != name) return;
+        out.push_back(KeySequence{sequence, found->word, found->alt_word});
     }
 
     void add_key(const SequenceKey& k) {
@@ -111,10 +113,18 @@ struct Builder {
 
 std::vector<KeySequence> key_sequences() {
     Builder b;
-    for (const KeyBinding& binding : keymap_bindings()) b.bindings.emplace(binding.capability, binding);
+    b.bindings = keymap_bindings();
+    // Of two rows with one name, the first counts.
+    std::stable_sort(b.bindings.begin(), b.bindings.end(),
+                     [](const KeyBinding& x, const KeyBinding& y) { return x.capability < y.capability; });
+    b.out.reserve(512);
     for (const SequenceKey& k : kSequenceKeys) b.add_key(k);
     b.add(kCsi + "Z", "kcbt");
-    std::vector<KeySequence> sequences;
-    for (auto& [sequence, key] : b.out) sequences.push_back(key);
-    return sequences;
+    // In sequence order, each once: of two forms that give the same bytes,
+    // the first made counts.
+    auto by_sequence = [](const KeySequence& x, const KeySequence& y) { return x.sequence < y.sequence; };
+    std::stable_sort(b.out.begin(), b.out.end(), by_sequence);
+    auto same = [](const KeySequence& x, const KeySequence& y) { return x.sequence == y.sequence; };
+    b.out.erase(std::unique(b.out.begin(), b.out.end(), same), b.out.end());
+    return std::move(b.out);
 }
