@@ -1,5 +1,5 @@
 # How the shipped programs are linked. A book must run on any Linux machine
-# with nothing installed: the C++ run-time, libgcc and curses go into the
+# with nothing installed: the C++ run-time, libgcc and terminfo go into the
 # program and only the C library stays shared. A Windows book is linked
 # wholly static: it then needs only KERNEL32.dll and msvcrt.dll (and a
 # book the print spooler's WINSPOOL.DRV, octavo-bind.exe SHELL32.dll), which
@@ -19,17 +19,18 @@ function(octavo_program target)
   endif()
 endfunction()
 
-# The curses libraries for the terminal back-end, after find_package(Curses):
-# the static archives in a static build. Their compiled-in terminfo search
-# path is the building system's (on Debian /etc/terminfo, /lib/terminfo and
-# /usr/share/terminfo); TERMINFO, TERMINFO_DIRS and ~/.terminfo are read as
-# ever.
-function(octavo_curses_libraries out)
+# The terminfo library for the terminal back-end, after find_package(Curses):
+# ncurses' terminal descriptions, without its screen layer (the back-end
+# draws and reads keys itself); the static archive in a static build. Its
+# compiled-in terminfo search path is the building system's (on Debian
+# /etc/terminfo, /lib/terminfo and /usr/share/terminfo); TERMINFO,
+# TERMINFO_DIRS and ~/.terminfo are read as ever.
+function(octavo_terminfo_libraries out)
   if(OCTAVO_STATIC)
-    find_library(OCTAVO_NCURSESW_ARCHIVE NAMES libncursesw.a REQUIRED)
     find_library(OCTAVO_TINFO_ARCHIVE NAMES libtinfo.a REQUIRED)
-    set(${out} ${OCTAVO_NCURSESW_ARCHIVE} ${OCTAVO_TINFO_ARCHIVE} PARENT_SCOPE)
+    set(${out} ${OCTAVO_TINFO_ARCHIVE} PARENT_SCOPE)
   else()
-    set(${out} ${CURSES_LIBRARIES} PARENT_SCOPE)
+    find_library(OCTAVO_TINFO_LIBRARY NAMES tinfow tinfo REQUIRED)
+    set(${out} ${OCTAVO_TINFO_LIBRARY} PARENT_SCOPE)
   endif()
 endfunction()

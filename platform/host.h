@@ -1,4 +1,4 @@
-// The host back-end behind the emulated machine: the terminal (ncursesw),
+// The host back-end behind the emulated machine: the terminal (terminfo),
 // the Windows console, or the headless one used by tests. The console and keyboard services call
 // these slots; nothing above the platform layer sees them.
 #pragma once

@@ -1,6 +1,6 @@
 // The key sequences common terminals send, whatever their description
 // says: xterm, VT220, rxvt, the Linux console, tmux and screen. The terminal
-// back-end teaches them to curses beside those of the terminal description.
+// back-end's key decoder takes them beside those of the terminal description.
 #pragma once
 
 #include <cstdint>

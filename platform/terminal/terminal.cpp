@@ -1,9 +1,8 @@
 #include "platform/terminal/terminal.h"
 
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +20,7 @@
 #include "platform/display_settings.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
+#include "platform/terminal/terminal_direct.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_rescue.h"
 #include "platform/terminal/terminal_screen.h"
@@ -29,21 +29,23 @@
 #include "platform/video.h"
 
 // The terminal session: takes the terminal over (raw keys, no echo, the
-// alternate screen), sizes the emulated screen to it, and gives it back as
-// it was at the end or around a child program; after a child the viewer's
-// screen comes back at the next key. Drawing is the screen module's, key
-// decoding the keys module's.
+// alternate screen, the keypad's own sequences), sizes the emulated screen
+// to it, and gives it back as it was at the end or around a child program;
+// after a child the viewer's screen comes back at the next key. Drawing is
+// the screen module's, key decoding the keys module's, the terminal's
+// description (terminfo) the type module's.
 
 namespace {
 
 struct TerminalState {
-    SCREEN* screen = nullptr;
+    bool open = false;
     bool suspended = false;
+    termios shell_modes{};    // as the session found them
+    termios program_modes{};  // raw: every key as it is typed
+    bool have_modes = false;
 };
 
 TerminalState terminal;
-
-constexpr int kEscDelayMs = 25;
 
 [[noreturn]] void fail(const char* message);
 
@@ -57,6 +59,45 @@ bool utf8_locale() {
 [[noreturn]] void fail(const char* message) {
     std::fprintf(stderr, "%s\n", message);
     dos_terminate(1);
+}
+
+// The terminal's modes while the program has it: no line editing, echo or
+// signal keys, eight-bit characters, no translation of CR and LF.
+termios raw_modes(termios modes) {
+    modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    modes.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ISTRIP | ICRNL | INLCR | IGNCR);
+    modes.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    modes.c_cflag |= CS8;
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+void set_modes(const termios& modes) {
+    if (!terminal.have_modes) return;
+    while (tcsetattr(STDIN_FILENO, TCSADRAIN, &modes) != 0 && errno == EINTR) {
+    }
+}
+
+// Program modes, and the keypad sending its own sequences.
+void take_keyboard() {
+    set_modes(terminal.program_modes);
+    terminal_write(terminal_control("smkx"));
+}
+
+// The program's screen: the alternate screen, and eight-bit input where
+// the terminal offers it (Alt sets the eighth bit outside UTF-8).
+void enter_screen() { terminal_write(terminal_control("smcup") + terminal_control("smm")); }
+
+// The terminal as the shell had it: attributes and cursor back, the cursor
+// on the last row, the keypad in its normal mode, the alternate screen
+// left, the shell's modes.
+void give_back() {
+    terminal_screen_stop();
+    terminal_write(terminal_control("cup", terminal_screen_lines() - 1, 0) + terminal_control("rmkx") +
+                   terminal_control("rmcup"));
+    set_modes(terminal.shell_modes);
 }
 
 // The console's last words (a refused colour number, "^C") stay on the
@@ -88,7 +129,7 @@ uint64_t now_ms() {
 }
 
 void terminal_open() {
-    if (terminal.screen != nullptr) return;
+    if (terminal.open) return;
     DisplaySettings settings;
     std::string setting_error;
     if (!display_settings_read(settings, setting_error)) fail(setting_error.c_str());
@@ -99,49 +140,42 @@ void terminal_open() {
     std::string type, error;
     if (!terminal_type_choose(type, error)) fail(error.c_str());
     terminal_rescue_save_modes();
-    terminal.screen = newterm(type.c_str(), stdout, stdin);
-    if (terminal.screen == nullptr) fail("Octavo cannot use this terminal (see TERM)");
+    terminal.have_modes = tcgetattr(STDIN_FILENO, &terminal.shell_modes) == 0;
+    terminal.program_modes = raw_modes(terminal.shell_modes);
+    terminal.open = true;
     terminal.suspended = false;
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, TRUE);
-    meta(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    set_escdelay(kEscDelayMs);
     terminal_rescue_arm();
+    enter_screen();
+    take_keyboard();
 
-    AdapterType suited = terminal_screen_start();
+    int lines = 0, columns = 0;
+    terminal_size(lines, columns);
+    AdapterType suited = terminal_screen_start(lines, columns);
     AdapterType adapter = settings.adapter_chosen ? settings.adapter : suited;
-    video_configure(adapter, LINES < kTerminalMinRows ? kTerminalMinRows : LINES);
+    video_configure(adapter, lines < kTerminalMinRows ? kTerminalMinRows : lines);
     terminal_keys_start(utf8_locale());
-    terminal_screen_resized();
+    terminal_screen_resized(lines, columns);
 }
 
 void terminal_close() {
-    if (terminal.screen == nullptr) return;
+    if (!terminal.open) return;
     terminal_rescue_disarm();
-    if (terminal.suspended) {
-        reset_prog_mode();
-        terminal.suspended = false;
-    } else {
+    if (!terminal.suspended) {
         // The last screen, as the program left it: a terminal without an
         // alternate screen (the Linux console) keeps it after the end.
         terminal_screen_present();
+        give_back();
     }
-    terminal_screen_stop();
-    endwin();
-    delscreen(terminal.screen);
-    terminal.screen = nullptr;
+    terminal.suspended = false;
+    terminal_keys_stop();
+    terminal_type_close();
+    terminal.open = false;
     leave_transcript();
     terminal_type_report();
 }
 
 void terminal_present() {
-    if (terminal.screen == nullptr || terminal.suspended) return;
+    if (!terminal.open || terminal.suspended) return;
     terminal_screen_present();
 }
 
@@ -149,9 +183,7 @@ void terminal_present() {
 // program stops as a job; when the shell continues it (fg), the screen comes
 // back as it was, at the terminal's size by then.
 void stop_as_job() {
-    def_prog_mode();
-    terminal_screen_stop();
-    endwin();
+    give_back();
     struct sigaction stop_now {};
     struct sigaction before {};
     stop_now.sa_handler = SIG_DFL;
@@ -159,14 +191,12 @@ void stop_as_job() {
     sigaction(SIGTSTP, &stop_now, &before);
     kill(getpid(), SIGTSTP);
     sigaction(SIGTSTP, &before, nullptr);
-    reset_prog_mode();
-    winsize size{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-        (size.ws_row != LINES || size.ws_col != COLS)) {
-        resize_term(size.ws_row, size.ws_col);
-    }
+    enter_screen();
+    take_keyboard();
+    int lines = 0, columns = 0;
+    terminal_size(lines, columns);
     terminal_screen_restart();
-    terminal_screen_resized();
+    terminal_screen_resized(lines, columns);
 }
 
 // Keys from the terminal; the first one after a child program ran ends
@@ -174,11 +204,14 @@ void stop_as_job() {
 void take_keys(int timeout_ms) {
     terminal_keys_pump(timeout_ms);
     if (terminal_keys_take_stop()) stop_as_job();
-    if (terminal_screen_over_program() && keyboard_has_key()) terminal_screen_take_back();
+    if (terminal_screen_over_program() && keyboard_has_key()) {
+        terminal_screen_take_back();
+        enter_screen();
+    }
 }
 
 void terminal_pump_keys(int timeout_ms) {
-    if (terminal.screen == nullptr || terminal.suspended) return;
+    if (!terminal.open || terminal.suspended) return;
     take_keys(timeout_ms);
 }
 
@@ -189,7 +222,7 @@ void terminal_delay(uint32_t ms) {
         uint64_t now = now_ms();
         if (now >= end || runtime_break_pending()) return;
         int left = static_cast<int>(end - now);
-        if (terminal.screen == nullptr || terminal.suspended || keyboard_full()) {
+        if (!terminal.open || terminal.suspended || keyboard_full()) {
             poll(nullptr, 0, left);
         } else {
             take_keys(left);
@@ -198,15 +231,14 @@ void terminal_delay(uint32_t ms) {
 }
 
 void terminal_bell() {
-    if (terminal.screen != nullptr && !terminal.suspended) beep();
+    if (terminal.open && !terminal.suspended) terminal_ring_bell();
 }
 
 // The child gets the terminal's own screen showing the emulated one, as
 // DOS leaves its screen to a program.
 void terminal_suspend() {
-    if (terminal.screen == nullptr || terminal.suspended) return;
-    def_prog_mode();
-    endwin();
+    if (!terminal.open || terminal.suspended) return;
+    give_back();
     terminal_screen_hand_over();
     terminal.suspended = true;
 }
@@ -214,8 +246,8 @@ void terminal_suspend() {
 // Keys are read raw again; what the child left stays in view until the
 // next key (see take_keys), drawn over where the viewer writes meanwhile.
 void terminal_resume() {
-    if (terminal.screen == nullptr || !terminal.suspended) return;
-    reset_prog_mode();
+    if (!terminal.open || !terminal.suspended) return;
+    take_keyboard();
     terminal.suspended = false;
 }
 

@@ -3,10 +3,13 @@
 // code only.
 #pragma once
 
-// Looks up which key sequences the terminal sends. `utf8`: the locale is
-// UTF-8, so a character from 80h up is a character the reader typed, not a
-// key with the eighth bit set for Alt.
+// Starts taking keys, resizes and stops asked from outside (it takes
+// SIGWINCH and SIGTSTP); the key sequences are looked up at the first wait.
+// `utf8`: the locale is UTF-8, so a character from 80h up is a character
+// the reader typed, not a key with the eighth bit set for Alt.
 void terminal_keys_start(bool utf8);
+// Gives SIGWINCH and SIGTSTP back to what handled them before.
+void terminal_keys_stop();
 // Moves the keys the terminal has into the keyboard buffer, waiting up to
 // timeout_ms for the first (-1: until a key, a resize or a signal).
 void terminal_keys_pump(int timeout_ms);

@@ -5,9 +5,9 @@
 // Used by the terminal back-end's session code only.
 #pragma once
 
-// Keeps the terminal's modes as they are now: call before curses changes them.
+// Keeps the terminal's modes as they are now: call before the session changes them.
 void terminal_rescue_save_modes();
-// Once curses has loaded the terminal's description: prepares the control
+// Once the terminal's description is loaded: prepares the control
 // strings and registers the rescue with the run-time's crash handlers.
 void terminal_rescue_arm();
 // The session gave the terminal back itself: no rescue is needed.

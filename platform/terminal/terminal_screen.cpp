@@ -1,6 +1,5 @@
 #include "platform/terminal/terminal_screen.h"
 
-#include <curses.h>
 #include <langinfo.h>
 
 #include <algorithm>
@@ -17,48 +16,73 @@
 
 // The emulated screen on the terminal. It keeps what each cell of the
 // terminal shows (character and attribute byte as last sent) and sends only
-// the cells of video memory that differ, then places the cursor. Colours:
-// one colour pair per foreground/background combination, numbered
-// fore + back * side, with pair 0 (which curses keeps for the default
-// colours) made light grey on black and swapped with the black-on-black
-// pair. A terminal smaller than 80 x 25 shows a notice instead. When the
-// terminal has more or fewer rows than the emulated screen (the program has
-// not yet taken up the size it was offered), the screen's last row is shown
-// on the terminal's last row and as many rows from the top as fit above it,
-// so that a prompt or key-help line stays in view.
+// the cells of video memory that differ, then places the cursor: each run
+// of changed cells goes out as one cursor address, the attribute's look
+// where it changes, and the glyphs, written straight to the terminal with
+// the control strings of its description. Colours are set by number (the
+// foreground and background of each cell), light grey on black being the
+// colour of everything the emulated screen does not cover. A terminal
+// smaller than 80 x 25 shows a notice instead. When the terminal has more
+// or fewer rows than the emulated screen (the program has not yet taken up
+// the size it was offered), the screen's last row is shown on the
+// terminal's last row and as many rows from the top as fit above it, so
+// that a prompt or key-help line stays in view.
 // While a child program's output is on the terminal (from the hand-over to
-// the take-back) curses is out of play: changed cells are written straight
-// to the terminal with its own control strings, so that the rest of what
-// the child left stays in view, as on a PC.
+// the take-back) only the cells that change are written, over the rest of
+// what the child left, as on a PC.
 
 namespace {
 
 constexpr uint32_t kUnknownCell = 0xFFFFFFFF;
 
+// The control strings a present uses, expanded once for the terminal.
+struct Controls {
+    std::string sgr0, bold, blink, underline, reverse;
+    std::string clear;
+    std::string hide_cursor, normal_cursor, strong_cursor;
+    std::string margins_off, margins_on;  // rmam / smam
+    std::string fore[16], back[16];       // per PC colour, made when first used (a screen uses a few)
+    bool colour_made[16] = {};
+    std::vector<std::string> row_starts;  // cursor addresses of column 0, made when first used
+    bool auto_margins = false;            // am: the last cell may scroll
+    bool newline_glitch = false;          // xenl: it does not at once
+    bool background_erase = false;        // bce: clear fills with the colour set
+    int no_colour_video = 0;              // ncv: attributes colours cancel
+};
+
+// A glyph as the terminal takes it: its bytes in the locale's encoding.
+struct Glyph {
+    bool known = false;
+    uint8_t length = 0;
+    char bytes[MB_LEN_MAX] = {};
+};
+
 struct ScreenState {
     ColourDepth depth = ColourDepth::mono;
-    int side = 8;  // colours per side of the pair table
+    int side = 8;  // colours per side of the colour table
     bool palette_changed = false;
-    int saved_count = 0;  // colours redefined, 0..saved_count-1 in ANSI numbers
-    short saved_rgb[16][3] = {};
-    wchar_t glyphs[256] = {};
+    bool unicode = false;  // the locale is UTF-8
+    int lines = 0;         // the terminal's size
+    int columns = 0;
+    Controls controls;
+    Glyph glyphs[256] = {};
     std::vector<uint32_t> shown;  // per terminal cell: char | attr << 8 | blinking << 16
     bool repaint = true;
     bool notice = false;         // the size notice is on the terminal
     int shown_rows = 0;          // rows of the emulated screen last sent
     uint32_t generation = 0;     // video generation last sent
-    int cursor_visibility = -1;  // last curs_set value
+    int cursor_visibility = -1;  // 0 hidden, 1 normal, 2 block; -1 unknown
     bool over_program = false;   // a child's output is on the terminal's own screen
-    bool pair_made[256] = {};    // the colour pairs told to curses so far
 };
 
 ScreenState display;
 
-int pair_number(int fore, int back) {
-    int pair = fore + back * display.side;
-    if (pair == 7) return 0;  // light grey on black is the default pair
-    if (pair == 0) return 7;
-    return pair;
+// What is written to the terminal at the end of a present.
+std::string output;
+
+void flush_output() {
+    terminal_write(output);
+    output.clear();
 }
 
 // A cell as `shown` keeps it.
@@ -90,125 +114,207 @@ void for_changed_cells(int lines, Source source, Write write) {
 // Terminal row r shows emulated row r.
 int same_row(int row0) { return row0; }
 
-void choose_glyphs() {
-    const char* codeset = nl_langinfo(CODESET);
-    bool unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-    for (int b = 0; b < 256; ++b) {
-        auto byte = static_cast<uint8_t>(b);
-        auto glyph = static_cast<wchar_t>(cp437_to_unicode(byte));
-        bool shows = unicode && wcwidth(glyph) == 1;
-        display.glyphs[b] = shows ? glyph : static_cast<wchar_t>(cp437_to_ascii(byte));
+// The glyph of PC character `ch`: its Unicode form where the locale is
+// UTF-8 and the terminal shows it in one column, else the nearest ASCII
+// character. Worked out when first shown: a screen uses a few dozen.
+const Glyph& glyph(uint8_t ch) {
+    Glyph& g = display.glyphs[ch];
+    if (g.known) return g;
+    g.known = true;
+    auto wide = static_cast<wchar_t>(cp437_to_unicode(ch));
+    bool shows = display.unicode && (ch >= 0x20 && ch < 0x7F ? true : wcwidth(wide) == 1);
+    if (shows) {
+        std::mbstate_t state{};
+        std::size_t n = std::wcrtomb(g.bytes, wide, &state);
+        if (n != static_cast<std::size_t>(-1) && n > 0 && n <= sizeof g.bytes) {
+            g.length = static_cast<uint8_t>(n);
+            return g;
+        }
+    }
+    g.bytes[0] = cp437_to_ascii(ch);
+    g.length = 1;
+    return g;
+}
+
+void put_glyph(uint8_t ch) {
+    const Glyph& g = glyph(ch);
+    if (g.length == 1) {
+        output.push_back(g.bytes[0]);
+    } else {
+        output.append(g.bytes, g.length);
     }
 }
 
-// The colour number curses uses for a PC colour.
-short colour_of(int pc) { return static_cast<short>(palette_colour_number(static_cast<uint8_t>(pc), display.depth)); }
+// Moves the cursor to a 0-based row and column. The start of a row, which
+// every repaint goes to, is expanded once.
+void put_cursor_address(int row0, int col0) {
+    if (col0 != 0 || row0 < 0 || row0 >= 1024) {
+        output += terminal_control("cup", row0, col0);
+        return;
+    }
+    std::vector<std::string>& starts = display.controls.row_starts;
+    if (static_cast<std::size_t>(row0) >= starts.size()) starts.resize(static_cast<std::size_t>(row0) + 1);
+    std::string& start = starts[static_cast<std::size_t>(row0)];
+    if (start.empty()) start = terminal_control("cup", row0, 0);
+    output += start;
+}
 
-// Curses takes colour levels 0-1000; rounding up gives the same 0-255
+// The colour number the terminal uses for a PC colour.
+int colour_of(int pc) { return palette_colour_number(static_cast<uint8_t>(pc), display.depth); }
+
+// Terminal colour levels run 0-1000; rounding up gives the same 0-255
 // level back where the terminal scales down again.
-short per_mille(uint8_t level) { return static_cast<short>((level * 1000 + 254) / 255); }
+int per_mille(uint8_t level) { return (level * 1000 + 254) / 255; }
 
 // Sets the terminal's own colours to the PC palette where it lets us and
-// has no 256-colour palette to pick from; remembers them to give back.
+// has no 256-colour palette to pick from.
 void redefine_palette() {
-    if (display.depth == ColourDepth::colours256 || !can_change_color()) return;
-    display.saved_count = display.side;
-    for (int pc = 0; pc < display.side; ++pc) {
-        short n = colour_of(pc);
-        color_content(n, &display.saved_rgb[n][0], &display.saved_rgb[n][1], &display.saved_rgb[n][2]);
-    }
+    if (display.depth == ColourDepth::colours256 || !terminal_flag("ccc") || !terminal_has("initc")) return;
+    std::string out;
     for (int pc = 0; pc < display.side; ++pc) {
         Rgb rgb = palette_rgb(static_cast<uint8_t>(pc));
-        init_color(colour_of(pc), per_mille(rgb.r), per_mille(rgb.g), per_mille(rgb.b));
+        out += terminal_control("initc", colour_of(pc), per_mille(rgb.r), per_mille(rgb.g), per_mille(rgb.b));
     }
+    terminal_write(out);
     display.palette_changed = true;
+}
+
+// The terminal's colours back as they were: its own reset where it has
+// one, else the colours terminals start with (two thirds for the normal
+// eight, full for the bright ones).
+void restore_palette() {
+    if (!display.palette_changed) return;
+    display.palette_changed = false;
+    if (terminal_has("oc")) {
+        terminal_write(terminal_control("oc"));
+        return;
+    }
+    std::string out;
+    for (int n = 0; n < display.side; ++n) {
+        int level = n < 8 ? 680 : 1000;
+        out += terminal_control("initc", n, n & 1 ? level : 0, n & 2 ? level : 0, n & 4 ? level : 0);
+    }
+    terminal_write(out);
+}
+
+// The colour strings of a terminal that numbers its colours the ANSI way
+// (setaf/setab), or the older way with red and blue swapped (setf/setb).
+std::string colour_control(bool foreground, int number) {
+    if (terminal_has(foreground ? "setaf" : "setab")) return terminal_control(foreground ? "setaf" : "setab", number);
+    int swapped = (number & ~5) | (number & 1) << 2 | (number & 4) >> 2;
+    return terminal_control(foreground ? "setf" : "setb", swapped);
 }
 
 void choose_colours() {
     display.depth = ColourDepth::mono;
-    if (!has_colors() || start_color() == ERR || COLORS < 8 || COLOR_PAIRS < 64) return;
-    if (COLORS >= 256 && COLOR_PAIRS >= 256) {
+    int colours = terminal_number("colors");
+    int pairs = terminal_number("pairs");
+    bool settable = (terminal_has("setaf") && terminal_has("setab")) || (terminal_has("setf") && terminal_has("setb"));
+    if (!settable || colours < 8 || pairs < 64) return;
+    if (colours >= 256 && pairs >= 256) {
         display.depth = ColourDepth::colours256;
-    } else if (COLORS >= 16 && COLOR_PAIRS >= 256) {
+    } else if (colours >= 16 && pairs >= 256) {
         display.depth = ColourDepth::colours16;
     } else {
         display.depth = ColourDepth::colours8;
     }
     display.side = display.depth == ColourDepth::colours8 ? 8 : 16;
     redefine_palette();
-    assume_default_colors(colour_of(7), colour_of(0));
 }
 
-// The pair of `fore` on `back`, told to curses the first time a cell uses
-// it: a screen uses a handful of the 256, and the first screen comes sooner.
-short colour_pair(int fore, int back) {
-    int pair = pair_number(fore, back);
-    if (pair != 0 && !display.pair_made[pair]) {
-        init_pair(static_cast<short>(pair), colour_of(fore), colour_of(back));
-        display.pair_made[pair] = true;
+// The string that sets PC colour `pc` (0-15) as the foreground or the
+// background.
+const std::string& colour_string(bool foreground, int pc) {
+    Controls& c = display.controls;
+    pc &= 15;
+    if (!c.colour_made[pc]) {
+        c.fore[pc] = colour_control(true, colour_of(pc));
+        c.back[pc] = colour_control(false, colour_of(pc));
+        c.colour_made[pc] = true;
     }
-    return static_cast<short>(pair);
+    return foreground ? c.fore[pc] : c.back[pc];
 }
 
-// The curses cell for `ch` in `attr`.
-// How curses shows an attribute byte, worked out once per screen sent.
-struct CursesLook {
-    bool known = false;
-    bool blank = false;  // hidden text on a monochrome terminal
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-};
+void load_controls() {
+    Controls& c = display.controls;
+    c.sgr0 = terminal_control("sgr0");
+    c.bold = terminal_control("bold");
+    c.blink = terminal_control("blink");
+    c.underline = terminal_control("smul");
+    c.reverse = terminal_control("rev");
+    c.clear = terminal_control("clear");
+    c.hide_cursor = terminal_control("civis");
+    c.normal_cursor = terminal_control("cnorm");
+    c.strong_cursor = terminal_has("cvvis") ? terminal_control("cvvis") : c.normal_cursor;
+    c.margins_off = terminal_control("rmam");
+    c.margins_on = terminal_control("smam");
+    c.auto_margins = terminal_flag("am");
+    c.newline_glitch = terminal_flag("xenl");
+    c.background_erase = terminal_flag("bce");
+    c.no_colour_video = std::max(terminal_number("ncv"), 0);
+}
 
-struct CursesLooks {
+// How the terminal shows an attribute byte, worked out once per present.
+struct Looks {
     bool blinking = false;
     bool mono_adapter = false;
-    CursesLook by_attr[256] = {};
+    bool known[256] = {};
+    bool blank[256] = {};  // hidden text on a monochrome terminal
+    std::string controls[256];
 };
 
-const CursesLook& curses_look(CursesLooks& looks, uint8_t attr) {
-    CursesLook& known = looks.by_attr[attr];
-    if (known.known) return known;
+// The attributes a terminal cannot show together with colours (ncv bits).
+constexpr int kNcvUnderline = 2, kNcvReverse = 4, kNcvBlink = 8, kNcvBold = 32;
+
+const std::string& look_controls(Looks& looks, uint8_t attr) {
+    std::string& out = looks.controls[attr];
+    if (looks.known[attr]) return out;
+    looks.known[attr] = true;
+    const Controls& c = display.controls;
     CellLook look = palette_look(attr, looks.blinking, looks.mono_adapter, display.depth);
-    known.known = true;
-    if (look.bold) known.attrs |= A_BOLD;
-    if (look.blink) known.attrs |= A_BLINK;
-    if (look.underline) known.attrs |= A_UNDERLINE;
-    if (look.reverse) known.attrs |= A_REVERSE;
-    known.pair = display.depth == ColourDepth::mono ? 0 : colour_pair(look.fore, look.back);
-    known.blank = look.hidden && display.depth == ColourDepth::mono;
-    return known;
-}
-
-// The curses cell for `ch` in `attr`.
-cchar_t curses_cell(uint8_t ch, uint8_t attr, CursesLooks& looks) {
-    const CursesLook& look = curses_look(looks, attr);
-    wchar_t text[2] = {look.blank ? L' ' : display.glyphs[ch], L'\0'};
-    cchar_t cell;
-    setcchar(&cell, text, look.attrs, look.pair, nullptr);
-    return cell;
-}
-
-// Changed cells gathered into runs along a row, each handed to curses in
-// one call: a whole screen is 80 cells a call, not one.
-struct CellRun {
-    int row0 = 0;
-    int col0 = 0;
-    int count = 0;
-    cchar_t cells[kScreenColumns] = {};
-};
-
-void flush_run(CellRun& run) {
-    if (run.count > 0) mvadd_wchnstr(run.row0, run.col0, run.cells, run.count);
-    run.count = 0;
-}
-
-void add_to_run(CellRun& run, int row0, int col0, const cchar_t& cell) {
-    if (run.count > 0 && (row0 != run.row0 || col0 != run.col0 + run.count)) flush_run(run);
-    if (run.count == 0) {
-        run.row0 = row0;
-        run.col0 = col0;
+    bool colour = display.depth != ColourDepth::mono;
+    int ncv = colour ? c.no_colour_video : 0;
+    out = c.sgr0;
+    if (look.bold && !(ncv & kNcvBold)) out += c.bold;
+    if (look.blink && !(ncv & kNcvBlink)) out += c.blink;
+    if (look.underline && !(ncv & kNcvUnderline)) out += c.underline;
+    if (look.reverse && !(ncv & kNcvReverse)) out += c.reverse;
+    if (colour) {
+        out += colour_string(true, look.fore);
+        out += colour_string(false, look.back);
     }
-    run.cells[run.count++] = cell;
+    looks.blank[attr] = look.hidden && !colour;
+    return out;
+}
+
+// The look of blanks the emulated screen does not cover: light grey on black.
+void put_plain_look() {
+    output += display.controls.sgr0;
+    if (display.depth != ColourDepth::mono) {
+        output += colour_string(true, 7);
+        output += colour_string(false, 0);
+    }
+}
+
+// The whole terminal cleared to light grey on black. A terminal that
+// clears in its own colours gets the columns right of the 80 written.
+void put_clear() {
+    put_plain_look();
+    output += display.controls.clear;
+    if (display.depth == ColourDepth::mono || display.controls.background_erase) return;
+    if (display.columns <= kScreenColumns) return;
+    std::string blanks(static_cast<std::size_t>(display.columns - kScreenColumns), ' ');
+    for (int row0 = 0; row0 < display.lines; ++row0) {
+        output += terminal_control("cup", row0, kScreenColumns);
+        output += blanks;
+    }
+}
+
+void set_cursor_visibility(int visibility) {
+    if (visibility == display.cursor_visibility) return;
+    const Controls& c = display.controls;
+    output += visibility == 0 ? c.hide_cursor : visibility == 2 ? c.strong_cursor : c.normal_cursor;
+    display.cursor_visibility = visibility;
 }
 
 // The emulated row shown on terminal row `row0` (0-based), or -1 for a
@@ -224,142 +330,125 @@ int terminal_row(int row0, int rows, int lines) {
     return row0 < lines - 1 ? row0 : -1;
 }
 
-void set_cursor_visibility(int visibility) {
-    if (visibility == display.cursor_visibility) return;
-    curs_set(visibility);
-    display.cursor_visibility = visibility;
-}
-
 // The hardware cursor: hidden, an underline (the normal shape, two or three
 // scan lines) or a block (anything taller).
 void place_cursor(int rows) {
     uint8_t row0 = 0, col0 = 0, start = 0, end = 0;
     video_cursor_position(row0, col0);
     video_cursor_shape(start, end);
-    int shown_row = row0 < rows ? terminal_row(row0, rows, LINES) : -1;
+    int shown_row = row0 < rows ? terminal_row(row0, rows, display.lines) : -1;
     if (video_cursor_hidden() || shown_row < 0 || col0 >= kScreenColumns) {
         set_cursor_visibility(0);
         return;
     }
-    move(shown_row, col0);
+    output += terminal_control("cup", shown_row, col0);
     set_cursor_visibility((end & 0x1F) - (start & 0x1F) >= 3 ? 2 : 1);
 }
 
 void show_notice() {
-    erase();
+    put_clear();
     char need[64];
     char have[64];
     std::snprintf(need, sizeof need, "Octavo needs a terminal of at least %d x %d", kScreenColumns, kTerminalMinRows);
-    std::snprintf(have, sizeof have, "(this one is %d x %d)", COLS, LINES);
+    std::snprintf(have, sizeof have, "(this one is %d x %d)", display.columns, display.lines);
     const char* lines[2] = {need, have};
-    int top = LINES / 2 - 1;
+    int top = display.lines / 2 - 1;
     for (int i = 0; i < 2; ++i) {
         int length = static_cast<int>(std::strlen(lines[i]));
-        int column = length >= COLS ? 0 : (COLS - length) / 2;
-        if (top + i >= 0 && top + i < LINES) mvaddnstr(top + i, column, lines[i], COLS);
+        int column = length >= display.columns ? 0 : (display.columns - length) / 2;
+        if (top + i < 0 || top + i >= display.lines) continue;
+        output += terminal_control("cup", top + i, column);
+        output.append(lines[i], static_cast<std::size_t>(std::min(length, display.columns - column)));
     }
     set_cursor_visibility(0);
     display.notice = true;
 }
 
-// What is written straight to the terminal while curses is out of play.
-std::string direct_output;
-
-void put_capability(const char* name) { direct_output += terminal_control(name); }
-void put_capability(const char* name, int p1, int p2 = 0) { direct_output += terminal_control(name, p1, p2); }
-
-void put_glyph(uint8_t ch) {
-    char bytes[MB_LEN_MAX];
-    std::mbstate_t state{};
-    std::size_t n = std::wcrtomb(bytes, display.glyphs[ch], &state);
-    if (n == static_cast<std::size_t>(-1)) {
-        direct_output += '?';
-    } else {
-        direct_output.append(bytes, n);
-    }
-}
-
-void flush_direct() {
-    terminal_write(direct_output);
-    direct_output.clear();
-}
-
-void put_look(uint8_t attr, bool blinking, bool mono_adapter) {
-    CellLook look = palette_look(attr, blinking, mono_adapter, display.depth);
-    put_capability("sgr0");
-    if (look.bold) put_capability("bold");
-    if (look.blink) put_capability("blink");
-    if (look.underline) put_capability("smul");
-    if (look.reverse) put_capability("rev");
-    if (display.depth != ColourDepth::mono) {
-        put_capability("setaf", colour_of(look.fore));
-        put_capability("setab", colour_of(look.back));
-    }
+// The cells that changed, terminal row r showing emulated row source(r):
+// a cursor address where a run of changed cells starts, the look where the
+// attribute changes, then the glyphs. The bottom right cell of a terminal
+// that would scroll on it is written with its margins off, or left.
+template <typename Source>
+void put_changed_cells(int lines, Source source, bool blinking, bool mono_adapter) {
+    const Controls& c = display.controls;
+    const bool scrolls_at_end = c.auto_margins && !c.newline_glitch;
+    const bool margins_switch = !c.margins_off.empty() && !c.margins_on.empty();
+    Looks looks;
+    looks.blinking = blinking;
+    looks.mono_adapter = mono_adapter;
+    int last_attr = -1;
+    int next_index = -1;  // where the terminal's cursor stands after the last write
+    for_changed_cells(lines, source, [&](int row0, int col0, uint8_t ch, uint8_t attr) {
+        const bool last_cell = row0 == display.lines - 1 && col0 == kScreenColumns - 1 &&
+                               display.columns == kScreenColumns && scrolls_at_end;
+        if (last_cell && !margins_switch) return;
+        int index = row0 * kScreenColumns + col0;
+        if (index != next_index) put_cursor_address(row0, col0);
+        if (attr != last_attr) output += look_controls(looks, attr);
+        if (last_cell) output += c.margins_off;
+        put_glyph(looks.blank[attr] ? ' ' : ch);
+        if (last_cell) output += c.margins_on;
+        last_attr = attr;
+        // After the last column the terminal's cursor waits at the margin.
+        next_index = col0 + 1 < kScreenColumns ? index + 1 : -1;
+    });
+    if (last_attr >= 0) output += c.sgr0;
 }
 
 // The cells that changed since the hand-over (or since they were last
 // written here), and the cursor.
 void present_over_program() {
-    const int rows = std::min(video_rows(), LINES);
-    bool blinking = video_blinking();
-    bool mono_adapter = video_adapter() == AdapterType::monochrome;
-    int last_attr = -1;
-    int next_index = -1;  // where the terminal's cursor stands after the last write
-    for_changed_cells(rows, same_row, [&](int row0, int col0, uint8_t ch, uint8_t attr) {
-        int index = row0 * kScreenColumns + col0;
-        if (index != next_index) put_capability("cup", row0, col0);
-        if (attr != last_attr) put_look(attr, blinking, mono_adapter);
-        put_glyph(ch);
-        last_attr = attr;
-        next_index = col0 + 1 < kScreenColumns ? index + 1 : -1;
-    });
-    if (last_attr >= 0) put_capability("sgr0");
+    const int rows = std::min(video_rows(), display.lines);
+    put_changed_cells(rows, same_row, video_blinking(), video_adapter() == AdapterType::monochrome);
     uint8_t row0 = 0, col0 = 0;
     video_cursor_position(row0, col0);
     if (video_cursor_hidden() || row0 >= rows) {
-        put_capability("civis");
+        set_cursor_visibility(0);
     } else {
-        put_capability("cup", row0, col0);
-        put_capability("cnorm");
+        output += terminal_control("cup", row0, col0);
+        set_cursor_visibility(1);
     }
-    flush_direct();
+    flush_output();
 }
 
 }  // namespace
 
-AdapterType terminal_screen_start() {
+AdapterType terminal_screen_start(int lines, int columns) {
     display = ScreenState{};
-    choose_glyphs();
+    const char* codeset = nl_langinfo(CODESET);
+    display.unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    display.lines = lines;
+    display.columns = columns;
+    load_controls();
     choose_colours();
     return display.depth == ColourDepth::mono ? AdapterType::monochrome : AdapterType::vga;
 }
 
 void terminal_screen_stop() {
-    if (display.palette_changed) {
-        for (int pc = 0; pc < display.saved_count; ++pc) {
-            short n = colour_of(pc);
-            init_color(n, display.saved_rgb[n][0], display.saved_rgb[n][1], display.saved_rgb[n][2]);
-        }
-        display.palette_changed = false;
-    }
+    restore_palette();
+    output += display.controls.sgr0;
     set_cursor_visibility(1);
+    flush_output();
 }
 
 void terminal_screen_restart() {
-    if (display.saved_count > 0) redefine_palette();
+    redefine_palette();
     display.cursor_visibility = -1;
     display.repaint = true;
-    clearok(curscr, TRUE);
 }
 
 void terminal_screen_invalidate() { display.repaint = true; }
 
-void terminal_screen_resized() {
-    video_offer_rows(LINES < kTerminalMinRows ? kTerminalMinRows : LINES);
+void terminal_screen_resized(int lines, int columns) {
+    display.lines = lines;
+    display.columns = columns;
+    video_offer_rows(lines < kTerminalMinRows ? kTerminalMinRows : lines);
     display.repaint = true;
 }
 
-bool terminal_screen_too_small() { return COLS < kScreenColumns || LINES < kTerminalMinRows; }
+int terminal_screen_lines() { return display.lines; }
+
+bool terminal_screen_too_small() { return display.columns < kScreenColumns || display.lines < kTerminalMinRows; }
 
 void terminal_screen_present() {
     if (display.over_program) {
@@ -372,34 +461,26 @@ void terminal_screen_present() {
         show_notice();
         display.repaint = false;
         display.shown.clear();
-        wnoutrefresh(stdscr);
-        doupdate();
+        flush_output();
         return;
     }
     const int rows = video_rows();
-    const int lines = LINES;
+    const int lines = display.lines;
     if (display.notice || display.shown.size() != static_cast<size_t>(lines * kScreenColumns)) display.repaint = true;
     if (!display.repaint && display.generation == video_generation() && display.shown_rows == rows) return;
     if (display.repaint) {
-        erase();
+        put_clear();
         display.shown.assign(static_cast<size_t>(lines * kScreenColumns), kUnknownCell);
         display.notice = false;
         display.repaint = false;
     }
     display.generation = video_generation();
     display.shown_rows = rows;
-
-    CursesLooks looks;
-    looks.blinking = video_blinking();
-    looks.mono_adapter = video_adapter() == AdapterType::monochrome;
-    CellRun run;
-    for_changed_cells(
-        lines, [&](int row0) { return source_row(row0, rows, lines); },
-        [&](int row0, int col0, uint8_t ch, uint8_t attr) { add_to_run(run, row0, col0, curses_cell(ch, attr, looks)); });
-    flush_run(run);
+    put_changed_cells(
+        lines, [&](int row0) { return source_row(row0, rows, lines); }, video_blinking(),
+        video_adapter() == AdapterType::monochrome);
     place_cursor(rows);
-    wnoutrefresh(stdscr);
-    doupdate();
+    flush_output();
 }
 
 void terminal_screen_hand_over() {
@@ -408,24 +489,24 @@ void terminal_screen_hand_over() {
     // Every cell the terminal has room for is written below: all count as
     // shown, whatever the terminal showed before.
     display.shown.assign(static_cast<size_t>(rows * kScreenColumns), kUnknownCell);
-    for_changed_cells(std::min(rows, LINES), same_row, [](int, int, uint8_t, uint8_t) {});
-    put_capability("sgr0");
-    put_capability("clear");
-    for (int row0 = 0; row0 < rows && row0 < LINES; ++row0) {
+    for_changed_cells(std::min(rows, display.lines), same_row, [](int, int, uint8_t, uint8_t) {});
+    output += display.controls.sgr0;
+    output += display.controls.clear;
+    for (int row0 = 0; row0 < rows && row0 < display.lines; ++row0) {
         const uint8_t* row = memory + text_cell_offset(1, row0 + 1);
         int end = kScreenColumns;
         while (end > 0 && row[(end - 1) * kCellBytes] == ' ') --end;
         if (end == 0) continue;
-        put_capability("cup", row0, 0);
+        put_cursor_address(row0, 0);
         for (int col0 = 0; col0 < end; ++col0) put_glyph(row[col0 * kCellBytes]);
     }
     uint8_t row0 = 0, col0 = 0;
     video_cursor_position(row0, col0);
-    put_capability("cup", row0, col0);
-    put_capability("cnorm");
-    flush_direct();
-    display.notice = false;
+    output += terminal_control("cup", row0, col0);
     display.cursor_visibility = -1;
+    set_cursor_visibility(1);
+    flush_output();
+    display.notice = false;
     display.over_program = true;
 }
 
@@ -435,10 +516,9 @@ bool terminal_screen_over_program() { return display.over_program; }
 // when it ends, so the shell does not come back to a stale prompt line.
 void terminal_screen_take_back() {
     if (!display.over_program) return;
-    put_capability("sgr0");
-    put_capability("clear");
-    flush_direct();
+    output += display.controls.sgr0;
+    output += display.controls.clear;
+    flush_output();
     display.over_program = false;
     display.repaint = true;
-    clearok(curscr, TRUE);
 }

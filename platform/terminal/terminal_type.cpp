@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-// Choosing the terminal description: TERM as given when the terminfo
+// Choosing the terminal description and loading it: TERM as given when the terminfo
 // folders describe it (TERMINFO, ~/.terminfo, TERMINFO_DIRS, then the
 // system's own), else the first of a few common types that exist, which
 // draw well enough on nearly every terminal in use. A description without
@@ -27,14 +27,16 @@ TypeChoice choice;
 
 enum class Description { missing, no_cursor_addressing, usable };
 
-// Whether this machine describes `type`, and how well.
+// Whether this machine describes `type`, and how well. A usable
+// description stays loaded for the session.
 Description describe(const char* type) {
     int status = 0;
     if (setupterm(type, STDOUT_FILENO, &status) != OK) return Description::missing;
     const char* cup = tigetstr("cup");
     bool addressing = cup != nullptr && cup != reinterpret_cast<const char*>(-1);
-    del_curterm(cur_term);
-    return addressing ? Description::usable : Description::no_cursor_addressing;
+    if (addressing) return Description::usable;
+    terminal_type_close();
+    return Description::no_cursor_addressing;
 }
 
 }  // namespace
@@ -66,6 +68,11 @@ bool terminal_type_choose(std::string& type, std::string& error) {
             (choice.wanted.empty() ? std::string("it (TERM is not set)") : "\"" + choice.wanted + "\"") +
             " or of xterm-256color, xterm or vt100 was found.";
     return false;
+}
+
+void terminal_type_close() {
+    if (cur_term != nullptr) del_curterm(cur_term);
+    cur_term = nullptr;
 }
 
 void terminal_type_report() {
