@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <string>
 
@@ -247,6 +248,36 @@ TEST_F(Probe, EscAloneArrivesPromptly) {
     EXPECT_EQ(key_after([&] { session.send_key(VTERM_KEY_ESCAPE); }), "1B");
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
     EXPECT_LT(ms, 700);  // curses waits a second unless told otherwise
+}
+
+// A terminal's reports and pasted-text markers are escape sequences of no
+// key: they go whole, and are not typed as Alt+[ and letters.
+TEST_F(Probe, EscapeSequencesOfNoKeyAreNotTyped) {
+    start();
+    for (const char* report : {"\x1b[200~", "\x1b[201~", "\x1b[I", "\x1b[1;7A", "\x1bOE"}) {
+        EXPECT_EQ(key_after([&] { session.send_bytes(std::string(report) + "x"); }), "78") << report + 1;
+    }
+}
+
+// A stop asked from outside (SIGTSTP, as a shell's suspend sends it) gives
+// the terminal back as Ctrl+Z does before the program stops; when it goes
+// on, its screen is back and keys are read as before. (Started without a
+// job-control shell, the program is not stopped: the kernel drops the stop
+// of a process group no shell would continue.)
+TEST_F(Probe, StopFromOutsideGivesTheTerminalBackFirst) {
+    start();
+    const std::size_t before = session.output().size();
+    session.signal(SIGTSTP);
+    auto left_and_back = [&] {
+        std::size_t left = session.output().find("\x1b[?1049l", before);
+        return left != std::string::npos && session.output().find("\x1b[?1049h", left) != std::string::npos;
+    };
+    ASSERT_TRUE(session.wait_until(left_and_back)) << session.output().substr(before);
+    EXPECT_NE(session.output().find("\x1b[?25h", before), std::string::npos);  // the cursor shown for the shell
+    session.signal(SIGCONT);
+    EXPECT_EQ(key_after([&] { session.send_text("w"); }), "77");
+    EXPECT_TRUE(session.alt_screen());
+    EXPECT_EQ(session.row_text(1), "Octavo terminal probe        rows 25   adapter vga");
 }
 
 TEST_F(Probe, ResizeRepaintsAndSmallTerminalShowsTheNotice) {
