@@ -10,7 +10,7 @@ endif()
 install(TARGETS octavo-bind RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Debian's conventions: manual pages and the change log packed with gzip,
 # the copying terms in the documentation folder, and the overrides that say
-# why a program carries its curses library.
+# why a program carries the terminfo library of ncurses.
 set(octavo_packed "")
 foreach(page docs/octavo.1 docs/octavo-bind.1 docs/changelog)
   get_filename_component(name ${page} NAME)
