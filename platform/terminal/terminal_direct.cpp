@@ -1,8 +1,8 @@
 #include "platform/terminal/terminal_direct.h"
 
 #include <curses.h>
-#include <term.h>
 #include <sys/ioctl.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <cerrno>

@@ -41,6 +41,8 @@ struct Controls {
     std::string clear;
     std::string hide_cursor, normal_cursor, strong_cursor;
     std::string margins_off, margins_on;  // rmam / smam
+    std::string clear_to_end;             // el
+    bool can_scroll = false;              // csr with ind and ri
     std::string fore[16], back[16];       // per PC colour, made when first used (a screen uses a few)
     bool colour_made[16] = {};
     std::vector<std::string> row_starts;  // cursor addresses of column 0, made when first used
@@ -66,7 +68,8 @@ struct ScreenState {
     int columns = 0;
     Controls controls;
     Glyph glyphs[256] = {};
-    std::vector<uint32_t> shown;  // per terminal cell: char | attr << 8 | blinking << 16
+    std::vector<uint32_t> shown;   // per terminal cell: char | attr << 8 | blinking << 16
+    std::vector<uint32_t> wanted;  // the same, as the present wants it
     bool repaint = true;
     bool notice = false;         // the size notice is on the terminal
     int shown_rows = 0;          // rows of the emulated screen last sent
@@ -88,28 +91,26 @@ void flush_output() {
 // A cell as `shown` keeps it.
 uint32_t pack_cell(uint8_t ch, uint8_t attr, bool blinking) { return ch | attr << 8 | (blinking ? 1u : 0u) << 16; }
 
-// Calls write(row0, col0, ch, attr) for each cell of the terminal's first
-// `lines` rows that differs from what the terminal shows, in reading order,
-// and notes it as shown. Terminal row r shows row source(r) of video memory,
-// or blanks in light grey on black where source(r) is negative.
-template <typename Source, typename Write>
-void for_changed_cells(int lines, Source source, Write write) {
+// What each cell of the terminal's first `lines` rows should show, into
+// display.wanted: terminal row r shows row source(r) of video memory, or
+// blanks in light grey on black where source(r) is negative.
+template <typename Source>
+void fill_wanted(int lines, Source source) {
     const uint8_t* memory = video_text_memory();
     const bool blinking = video_blinking();
+    display.wanted.resize(static_cast<std::size_t>(lines * kScreenColumns));
     for (int row0 = 0; row0 < lines; ++row0) {
         const int from = source(row0);
+        uint32_t* out = &display.wanted[static_cast<std::size_t>(row0 * kScreenColumns)];
         for (int col0 = 0; col0 < kScreenColumns; ++col0) {
-            const std::size_t index = static_cast<std::size_t>(row0 * kScreenColumns + col0);
             const uint8_t* cell = from < 0 ? nullptr : memory + text_cell_offset(col0 + 1, from + 1);
-            const uint8_t ch = cell != nullptr ? cell[0] : ' ';
-            const uint8_t attr = cell != nullptr ? cell[1] : 0x07;
-            const uint32_t packed = pack_cell(ch, attr, blinking);
-            if (display.shown[index] == packed) continue;
-            write(row0, col0, ch, attr);
-            display.shown[index] = packed;
+            out[col0] = cell != nullptr ? pack_cell(cell[0], cell[1], blinking) : pack_cell(' ', 0x07, blinking);
         }
     }
 }
+
+// The cell a clear leaves: a blank in light grey on black.
+uint32_t cleared_cell() { return pack_cell(' ', 0x07, video_blinking()); }
 
 // Terminal row r shows emulated row r.
 int same_row(int row0) { return row0; }
@@ -246,6 +247,8 @@ void load_controls() {
     c.hide_cursor = terminal_control("civis");
     c.normal_cursor = terminal_control("cnorm");
     c.strong_cursor = terminal_has("cvvis") ? terminal_control("cvvis") : c.normal_cursor;
+    c.clear_to_end = terminal_control("el");
+    c.can_scroll = terminal_has("csr") && terminal_has("ind") && terminal_has("ri");
     c.margins_off = terminal_control("rmam");
     c.margins_on = terminal_control("smam");
     c.auto_margins = terminal_flag("am");
@@ -364,42 +367,169 @@ void show_notice() {
     display.notice = true;
 }
 
-// The cells that changed, terminal row r showing emulated row source(r):
-// a cursor address where a run of changed cells starts, the look where the
-// attribute changes, then the glyphs. The bottom right cell of a terminal
-// that would scroll on it is written with its margins off, or left.
-template <typename Source>
-void put_changed_cells(int lines, Source source, bool blinking, bool mono_adapter) {
+// True when a clear or a scroll leaves cells as the cleared look shows
+// them: the terminal fills with the colours set (bce) or has none.
+bool clears_in_plain_look() { return display.depth == ColourDepth::mono || display.controls.background_erase; }
+
+// Where a row's cells from `col0` on are all cleared blanks, the terminal
+// can clear them in one go.
+int blank_tail(const uint32_t* row, uint32_t blank) {
+    int tail = kScreenColumns;
+    while (tail > 0 && row[tail - 1] == blank) --tail;
+    return tail;
+}
+
+// Cells that changed a few columns apart are joined by writing the ones
+// between again: shorter than moving the cursor.
+constexpr int kLongestGap = 4;
+
+// The cells of the terminal's first `lines` rows that differ from what it
+// shows: a cursor address where a run of changed cells starts, the look
+// where the attribute changes, then the glyphs; a row's end that is all
+// blanks is cleared in one go where the terminal can. The bottom right cell
+// of a terminal that would scroll on it is written with its margins off, or
+// left.
+void put_changed_cells(int lines, bool mono_adapter) {
     const Controls& c = display.controls;
     const bool scrolls_at_end = c.auto_margins && !c.newline_glitch;
     const bool margins_switch = !c.margins_off.empty() && !c.margins_on.empty();
+    const bool clear_ends = !c.clear_to_end.empty() && clears_in_plain_look();
+    const uint32_t blank = cleared_cell();
+    if (display.shown.size() < display.wanted.size()) display.shown.resize(display.wanted.size(), kUnknownCell);
     Looks looks;
-    looks.blinking = blinking;
+    looks.blinking = video_blinking();
     looks.mono_adapter = mono_adapter;
     int last_attr = -1;
-    int next_index = -1;  // where the terminal's cursor stands after the last write
-    for_changed_cells(lines, source, [&](int row0, int col0, uint8_t ch, uint8_t attr) {
+    auto put_cell = [&](int row0, int col0, uint32_t packed) {
+        const auto ch = static_cast<uint8_t>(packed & 0xFF);
+        const auto attr = static_cast<uint8_t>(packed >> 8 & 0xFF);
         const bool last_cell = row0 == display.lines - 1 && col0 == kScreenColumns - 1 &&
                                display.columns == kScreenColumns && scrolls_at_end;
-        if (last_cell && !margins_switch) return;
-        int index = row0 * kScreenColumns + col0;
-        if (index != next_index) put_cursor_address(row0, col0);
         if (attr != last_attr) output += look_controls(looks, attr);
+        last_attr = attr;
         if (last_cell) output += c.margins_off;
         put_glyph(looks.blank[attr] ? ' ' : ch);
         if (last_cell) output += c.margins_on;
-        last_attr = attr;
-        // After the last column the terminal's cursor waits at the margin.
-        next_index = col0 + 1 < kScreenColumns ? index + 1 : -1;
-    });
+    };
+    for (int row0 = 0; row0 < lines; ++row0) {
+        const std::size_t first = static_cast<std::size_t>(row0 * kScreenColumns);
+        const uint32_t* want = &display.wanted[first];
+        uint32_t* shown = &display.shown[first];
+        const int tail = clear_ends ? blank_tail(want, blank) : kScreenColumns;
+        int next = -1;  // the column the terminal's cursor stands at, -1 if unknown
+        for (int col0 = 0; col0 < tail; ++col0) {
+            if (shown[col0] == want[col0]) continue;
+            const bool last_cell = row0 == display.lines - 1 && col0 == kScreenColumns - 1 &&
+                                   display.columns == kScreenColumns && scrolls_at_end;
+            if (last_cell && !margins_switch) continue;
+            if (next >= 0 && col0 > next && col0 - next <= kLongestGap) {
+                for (int gap = next; gap < col0; ++gap) put_cell(row0, gap, want[gap]);
+            } else if (col0 != next) {
+                put_cursor_address(row0, col0);
+            }
+            put_cell(row0, col0, want[col0]);
+            shown[col0] = want[col0];
+            // After the last column the terminal's cursor waits at the margin.
+            next = col0 + 1 < kScreenColumns ? col0 + 1 : -1;
+        }
+        bool tail_differs = false;
+        for (int col0 = tail; col0 < kScreenColumns; ++col0) tail_differs |= shown[col0] != blank;
+        if (!tail_differs) continue;
+        if (tail != next) put_cursor_address(row0, tail);
+        if (last_attr != 0x07) output += look_controls(looks, 0x07);
+        last_attr = 0x07;
+        output += c.clear_to_end;
+        for (int col0 = tail; col0 < kScreenColumns; ++col0) shown[col0] = blank;
+    }
     if (last_attr >= 0) output += c.sgr0;
+}
+
+// A row's cells as one number, to find rows that moved.
+uint64_t row_hash(const uint32_t* row) {
+    uint64_t hash = 1469598103934665603u;
+    for (int col0 = 0; col0 < kScreenColumns; ++col0) hash = (hash ^ row[col0]) * 1099511628211u;
+    return hash;
+}
+
+// Rows that moved up or down together since the last present (the page
+// scrolled by a line or a few) are moved by the terminal itself, within a
+// scroll region, so that only the rows that come in are written. The
+// longest band of rows that moved by one distance is taken, when it is
+// longer than that distance and holds a row that changed in place. A
+// terminal wider than the screen that scrolls in its own colours would
+// leave its right margin out of the plain look: it is written as before.
+void scroll_moved_rows(int lines) {
+    const Controls& c = display.controls;
+    if (!c.can_scroll || lines < 3) return;
+    if (display.columns > kScreenColumns && !clears_in_plain_look()) return;
+    std::vector<uint64_t> wanted(static_cast<std::size_t>(lines)), shown(static_cast<std::size_t>(lines));
+    for (int row0 = 0; row0 < lines; ++row0) {
+        wanted[static_cast<std::size_t>(row0)] =
+            row_hash(&display.wanted[static_cast<std::size_t>(row0 * kScreenColumns)]);
+        shown[static_cast<std::size_t>(row0)] =
+            row_hash(&display.shown[static_cast<std::size_t>(row0 * kScreenColumns)]);
+    }
+    auto rows_equal = [&](int want_row, int shown_row) {
+        if (wanted[static_cast<std::size_t>(want_row)] != shown[static_cast<std::size_t>(shown_row)]) return false;
+        const uint32_t* want = &display.wanted[static_cast<std::size_t>(want_row * kScreenColumns)];
+        return std::equal(want, want + kScreenColumns,
+                          &display.shown[static_cast<std::size_t>(shown_row * kScreenColumns)]);
+    };
+    int best_shift = 0, best_top = 0, best_length = 0;
+    for (int shift = -(lines / 2); shift <= lines / 2; ++shift) {
+        if (shift == 0) continue;
+        int run = 0;
+        bool changed = false;  // the run holds a row that changed in place
+        for (int row0 = 0; row0 <= lines; ++row0) {
+            const int from = row0 + shift;
+            if (row0 < lines && from >= 0 && from < lines && rows_equal(row0, from)) {
+                ++run;
+                changed |= !rows_equal(row0, row0);
+                continue;
+            }
+            if (changed && run > best_length) {
+                best_length = run;
+                best_top = row0 - run;
+                best_shift = shift;
+            }
+            run = 0;
+            changed = false;
+        }
+    }
+    const int distance = best_shift < 0 ? -best_shift : best_shift;
+    if (best_length < 3 || best_length <= distance) return;
+    // Rows best_top.. of the band show what stood `best_shift` rows below
+    // them (positive: the text moved up) or above.
+    const int top = best_shift > 0 ? best_top : best_top + best_shift;
+    const int bottom = best_shift > 0 ? best_top + best_length - 1 + best_shift : best_top + best_length - 1;
+    output += c.sgr0;
+    if (display.depth != ColourDepth::mono) {
+        output += colour_string(true, 7);
+        output += colour_string(false, 0);
+    }
+    output += terminal_control("csr", top, bottom);
+    output += terminal_control("cup", best_shift > 0 ? bottom : top, 0);
+    const std::string step = terminal_control(best_shift > 0 ? "ind" : "ri");
+    for (int i = 0; i < distance; ++i) output += step;
+    output += terminal_control("csr", 0, display.lines - 1);
+    // What the terminal shows now: the band moved, the rows it left blank.
+    const uint32_t came_in = clears_in_plain_look() ? cleared_cell() : kUnknownCell;
+    auto row_of = [&](int row0) { return display.shown.begin() + row0 * kScreenColumns; };
+    if (best_shift > 0) {
+        std::copy(row_of(top + distance), row_of(bottom + 1), row_of(top));
+        std::fill(row_of(bottom + 1 - distance), row_of(bottom + 1), came_in);
+    } else {
+        std::copy_backward(row_of(top), row_of(bottom + 1 - distance), row_of(bottom + 1));
+        std::fill(row_of(top), row_of(top + distance), came_in);
+    }
 }
 
 // The cells that changed since the hand-over (or since they were last
 // written here), and the cursor.
 void present_over_program() {
     const int rows = std::min(video_rows(), display.lines);
-    put_changed_cells(rows, same_row, video_blinking(), video_adapter() == AdapterType::monochrome);
+    fill_wanted(rows, same_row);
+    put_changed_cells(rows, video_adapter() == AdapterType::monochrome);
     uint8_t row0 = 0, col0 = 0;
     video_cursor_position(row0, col0);
     if (video_cursor_hidden() || row0 >= rows) {
@@ -468,17 +598,21 @@ void terminal_screen_present() {
     const int lines = display.lines;
     if (display.notice || display.shown.size() != static_cast<size_t>(lines * kScreenColumns)) display.repaint = true;
     if (!display.repaint && display.generation == video_generation() && display.shown_rows == rows) return;
+    fill_wanted(lines, [&](int row0) { return source_row(row0, rows, lines); });
     if (display.repaint) {
         put_clear();
-        display.shown.assign(static_cast<size_t>(lines * kScreenColumns), kUnknownCell);
+        // A clear leaves blanks in the plain look where the terminal clears
+        // in the colours set; elsewhere every cell is written.
+        display.shown.assign(static_cast<size_t>(lines * kScreenColumns),
+                             clears_in_plain_look() ? cleared_cell() : kUnknownCell);
         display.notice = false;
         display.repaint = false;
+    } else {
+        scroll_moved_rows(lines);
     }
     display.generation = video_generation();
     display.shown_rows = rows;
-    put_changed_cells(
-        lines, [&](int row0) { return source_row(row0, rows, lines); }, video_blinking(),
-        video_adapter() == AdapterType::monochrome);
+    put_changed_cells(lines, video_adapter() == AdapterType::monochrome);
     place_cursor(rows);
     flush_output();
 }
@@ -488,8 +622,8 @@ void terminal_screen_hand_over() {
     const uint8_t* memory = video_text_memory();
     // Every cell the terminal has room for is written below: all count as
     // shown, whatever the terminal showed before.
-    display.shown.assign(static_cast<size_t>(rows * kScreenColumns), kUnknownCell);
-    for_changed_cells(std::min(rows, display.lines), same_row, [](int, int, uint8_t, uint8_t) {});
+    fill_wanted(std::min(rows, display.lines), same_row);
+    display.shown = display.wanted;
     output += display.controls.sgr0;
     output += display.controls.clear;
     for (int row0 = 0; row0 < rows && row0 < display.lines; ++row0) {

@@ -6,6 +6,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tests/e2e/book_fixture.h"
 #include "tests/e2e/harness.h"
@@ -82,6 +83,35 @@ TEST_F(KeyLoopE2e, PageAndLineKeysMoveTheView) {
                      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
     session.send_text(" ");
     EXPECT_TRUE(wait_row(2, "Line 2"));
+    session.send_text("q");
+    expect_end();
+}
+
+// A line up or down moves the page's rows on the terminal itself: what is
+// sent is the row that comes in and the status row, not every row of the
+// page again, and every row then reads as it should.
+TEST_F(KeyLoopE2e, ALineScrolledSendsOnlyWhatCameIn) {
+    // Each line unlike its neighbours, so that a row rewritten in place
+    // would cost all its characters.
+    auto line = [](int n) {
+        return "Line " + std::to_string(n) + " " + std::string(60, static_cast<char>('a' + n % 26));
+    };
+    std::ostringstream out;
+    out << "@title Scroll\n";
+    for (int n = 1; n <= 100; ++n) out << line(n) << "\n";
+    bind_book("scroll", out.str());
+    start();
+    ASSERT_TRUE(session.wait_settled());
+    constexpr std::size_t kFewRows = 3 * 80;  // the row that came in, the status row, the moves
+    for (const auto& [key, top] :
+         {std::pair{VTERM_KEY_DOWN, 2}, std::pair{VTERM_KEY_DOWN, 3}, std::pair{VTERM_KEY_UP, 2}}) {
+        const std::size_t before = session.output().size();
+        session.send_key(key, VTERM_MOD_NONE);
+        ASSERT_TRUE(wait_row(2, line(top)));
+        ASSERT_TRUE(session.wait_settled());
+        EXPECT_LT(session.output().size() - before, kFewRows) << "a line moved, a page sent";
+        for (int row = 2; row <= 24; ++row) EXPECT_EQ(session.row_text(row), line(top + row - 2)) << "row " << row;
+    }
     session.send_text("q");
     expect_end();
 }

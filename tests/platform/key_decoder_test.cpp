@@ -11,11 +11,11 @@
 namespace {
 
 const std::vector<KeySequence> kTable = {
-    {"\x1b[A", 1, 101},      // Up
-    {"\x1b[1;5A", 2, 102},   // Ctrl+Up: a longer sequence sharing a prefix
-    {"\x1bOP", 3, 103},      // F1
-    {"\x7f", 4, 104},        // Backspace, not started by Esc
-    {"\x1b[A", 9, 109},      // the same bytes again: the first row wins
+    {"\x1b[A", 1, 101},     // Up
+    {"\x1b[1;5A", 2, 102},  // Ctrl+Up: a longer sequence sharing a prefix
+    {"\x1bOP", 3, 103},     // F1
+    {"\x7f", 4, 104},       // Backspace, not started by Esc
+    {"\x1b[A", 9, 109},     // the same bytes again: the first row wins
 };
 
 // Every key in `bytes`, fed at once, written as "seq:word", "ch:code",
@@ -77,14 +77,16 @@ TEST(KeyDecoder, CutsBytesIntoKeys) {
         {"\xe2\x82", true, true, "ignored"},
         {"\x1b\xc2\xa3", true, false, "ch:27 ch:163"},
         // Bytes that are no character are dropped, and what follows stays.
-        {"\xff" "a", true, false, "ignored ch:97"},
+        {"\xff"
+         "a",
+         true, false, "ignored ch:97"},
         {"\xc3(", true, false, "ignored ch:40"},
         {"\xc0\xaf", true, false, "ignored ignored"},
         {"\xed\xa0\x80", true, false, "ignored"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(decode(c.bytes, c.utf8, c.complete), c.keys) << "bytes of length " << std::string(c.bytes).size()
-                                                                << " starting " << +static_cast<uint8_t>(c.bytes[0]);
+        EXPECT_EQ(decode(c.bytes, c.utf8, c.complete), c.keys)
+            << "bytes of length " << std::string(c.bytes).size() << " starting " << +static_cast<uint8_t>(c.bytes[0]);
     }
 }
 
