@@ -1,5 +1,6 @@
 #include "platform/video.h"
 
+#include <algorithm>
 #include <cstring>
 
 // The display adapter's state: its kind, the text memory of display page 0,
@@ -29,11 +30,14 @@ int clamp_rows(int rows) { return rows < 1 ? 1 : (rows > kMaxScreenRows ? kMaxSc
 bool is_mono() { return video.adapter == AdapterType::monochrome; }
 bool is_ega_or_vga() { return video.adapter == AdapterType::ega || video.adapter == AdapterType::vga; }
 
+// Blanks in light grey on black: one cell made, then copied in doubling
+// runs (a whole window of cell-by-cell stores costs as much as the first
+// screen).
 void clear_text() {
-    for (std::size_t i = 0; i + 1 < kTextWindowBytes; i += 2) {
-        video.memory[i] = ' ';
-        video.memory[i + 1] = 0x07;
-    }
+    video.memory[0] = ' ';
+    video.memory[1] = 0x07;
+    for (std::size_t done = kCellBytes; done < kTextWindowBytes; done *= 2)
+        std::memcpy(video.memory + done, video.memory, std::min(done, kTextWindowBytes - done));
 }
 
 }  // namespace
