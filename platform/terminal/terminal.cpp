@@ -88,7 +88,8 @@ void take_keyboard() {
 
 // The program's screen: the alternate screen, and eight-bit input where
 // the terminal offers it (Alt sets the eighth bit outside UTF-8).
-void enter_screen() { terminal_write(terminal_control("smcup") + terminal_control("smm")); }
+std::string screen_entry() { return terminal_control("smcup") + terminal_control("smm"); }
+void enter_screen() { terminal_write(screen_entry()); }
 
 // The terminal as the shell had it: attributes and cursor back, the cursor
 // on the last row, the keypad in its normal mode, the alternate screen
@@ -145,12 +146,11 @@ void terminal_open() {
     terminal.open = true;
     terminal.suspended = false;
     terminal_rescue_arm();
-    enter_screen();
-    take_keyboard();
+    set_modes(terminal.program_modes);
 
     int lines = 0, columns = 0;
     terminal_size(lines, columns);
-    AdapterType suited = terminal_screen_start(lines, columns);
+    AdapterType suited = terminal_screen_start(lines, columns, screen_entry() + terminal_control("smkx"));
     AdapterType adapter = settings.adapter_chosen ? settings.adapter : suited;
     video_configure(adapter, lines < kTerminalMinRows ? kTerminalMinRows : lines);
     terminal_keys_start(utf8_locale());

@@ -79,6 +79,23 @@ void take_plain_char(char32_t ch) {
     }
 }
 
+// The key sequences: those the terminal's description names for the keys
+// of the key table, then the common ones. Done when the first bytes come
+// from the terminal, after the first screen is out: a reader who only
+// looks spends nothing on them.
+void teach_keys() {
+    keys.taught = true;
+    std::vector<KeySequence> table;
+    for (const KeyBinding& binding : keymap_bindings()) {
+        std::string sequence = terminal_string(binding.capability.c_str());
+        if (!sequence.empty()) table.push_back({sequence, binding.word, binding.alt_word});
+    }
+    for (KeySequence& known : key_sequences()) table.push_back(std::move(known));
+    std::string pending = std::move(keys.decoder.pending);
+    key_decoder_start(keys.decoder, std::move(table), keys.utf8);
+    key_decoder_feed(keys.decoder, pending);
+}
+
 // Reads what the terminal has into the decoder, waiting up to timeout_ms
 // for it; true when bytes came. A terminal that is gone ends the program.
 bool read_terminal(int timeout_ms) {
@@ -89,6 +106,7 @@ bool read_terminal(int timeout_ms) {
         char bytes[256];
         ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
         if (n > 0) {
+            if (!keys.taught) teach_keys();
             key_decoder_feed(keys.decoder, std::string_view(bytes, static_cast<std::size_t>(n)));
             return true;
         }
@@ -172,22 +190,6 @@ bool drain() {
     return got;
 }
 
-// The key sequences: those the terminal's description names for the keys
-// of the key table, then the common ones. Done at the first wait for a
-// key, after the first screen is out, since nothing is read before it.
-void teach_keys() {
-    keys.taught = true;
-    std::vector<KeySequence> table;
-    for (const KeyBinding& binding : keymap_bindings()) {
-        std::string sequence = terminal_string(binding.capability.c_str());
-        if (!sequence.empty()) table.push_back({sequence, binding.word, binding.alt_word});
-    }
-    for (KeySequence& known : key_sequences()) table.push_back(std::move(known));
-    std::string pending = std::move(keys.decoder.pending);
-    key_decoder_start(keys.decoder, std::move(table), keys.utf8);
-    key_decoder_feed(keys.decoder, pending);
-}
-
 void install(int signal, void (*handler)(int), struct sigaction& before) {
     struct sigaction action {};
     action.sa_handler = handler;
@@ -228,7 +230,6 @@ bool terminal_keys_take_stop() {
 }
 
 void terminal_keys_pump(int timeout_ms) {
-    if (!keys.taught) teach_keys();
     if (drain() || keys.stop || timeout_ms == 0 || runtime_break_pending() || keyboard_full()) return;
     read_terminal(timeout_ms);
     drain();

@@ -4,7 +4,8 @@
 #pragma once
 
 // Starts taking keys, resizes and stops asked from outside (it takes
-// SIGWINCH and SIGTSTP); the key sequences are looked up at the first wait.
+// SIGWINCH and SIGTSTP); the key sequences are looked up when the first
+// bytes come.
 // `utf8`: the locale is UTF-8, so a character from 80h up is a character
 // the reader typed, not a key with the eighth bit set for Alt.
 void terminal_keys_start(bool utf8);

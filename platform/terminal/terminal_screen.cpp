@@ -102,10 +102,13 @@ void fill_wanted(int lines, Source source) {
     for (int row0 = 0; row0 < lines; ++row0) {
         const int from = source(row0);
         uint32_t* out = &display.wanted[static_cast<std::size_t>(row0 * kScreenColumns)];
-        for (int col0 = 0; col0 < kScreenColumns; ++col0) {
-            const uint8_t* cell = from < 0 ? nullptr : memory + text_cell_offset(col0 + 1, from + 1);
-            out[col0] = cell != nullptr ? pack_cell(cell[0], cell[1], blinking) : pack_cell(' ', 0x07, blinking);
+        if (from < 0) {
+            std::fill(out, out + kScreenColumns, pack_cell(' ', 0x07, blinking));
+            continue;
         }
+        const uint8_t* cell = memory + text_cell_offset(1, from + 1);
+        for (int col0 = 0; col0 < kScreenColumns; ++col0, cell += kCellBytes)
+            out[col0] = pack_cell(cell[0], cell[1], blinking);
     }
 }
 
@@ -171,12 +174,10 @@ int per_mille(uint8_t level) { return (level * 1000 + 254) / 255; }
 // has no 256-colour palette to pick from.
 void redefine_palette() {
     if (display.depth == ColourDepth::colours256 || !terminal_flag("ccc") || !terminal_has("initc")) return;
-    std::string out;
     for (int pc = 0; pc < display.side; ++pc) {
         Rgb rgb = palette_rgb(static_cast<uint8_t>(pc));
-        out += terminal_control("initc", colour_of(pc), per_mille(rgb.r), per_mille(rgb.g), per_mille(rgb.b));
+        output += terminal_control("initc", colour_of(pc), per_mille(rgb.r), per_mille(rgb.g), per_mille(rgb.b));
     }
-    terminal_write(out);
     display.palette_changed = true;
 }
 
@@ -187,15 +188,13 @@ void restore_palette() {
     if (!display.palette_changed) return;
     display.palette_changed = false;
     if (terminal_has("oc")) {
-        terminal_write(terminal_control("oc"));
+        output += terminal_control("oc");
         return;
     }
-    std::string out;
     for (int n = 0; n < display.side; ++n) {
         int level = n < 8 ? 680 : 1000;
-        out += terminal_control("initc", n, n & 1 ? level : 0, n & 2 ? level : 0, n & 4 ? level : 0);
+        output += terminal_control("initc", n, n & 1 ? level : 0, n & 2 ? level : 0, n & 4 ? level : 0);
     }
-    terminal_write(out);
 }
 
 // The colour strings of a terminal that numbers its colours the ANSI way
@@ -543,8 +542,9 @@ void present_over_program() {
 
 }  // namespace
 
-AdapterType terminal_screen_start(int lines, int columns) {
+AdapterType terminal_screen_start(int lines, int columns, std::string_view before) {
     display = ScreenState{};
+    output.assign(before);
     const char* codeset = nl_langinfo(CODESET);
     display.unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
     display.lines = lines;

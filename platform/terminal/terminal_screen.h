@@ -4,6 +4,8 @@
 // terminal back-end's session code only.
 #pragma once
 
+#include <string_view>
+
 #include "platform/video.h"
 
 // The smallest terminal the emulated screen is shown on: 80 columns and
@@ -12,8 +14,10 @@ constexpr int kTerminalMinRows = 25;
 
 // Chooses glyphs, colours and control strings for the terminal whose
 // description was just loaded, `lines` x `columns` in size; returns the
-// adapter the terminal suits (monochrome when it has no colours).
-AdapterType terminal_screen_start(int lines, int columns);
+// adapter the terminal suits (monochrome when it has no colours). The
+// bytes `before` (the session's mode strings) go out with the first
+// present, so that the first screen leaves in one write.
+AdapterType terminal_screen_start(int lines, int columns, std::string_view before);
 // Gives back the colours it redefined and shows the cursor again (written
 // at once).
 void terminal_screen_stop();
