@@ -399,11 +399,9 @@ void put_changed_cells(int lines, bool mono_adapter) {
     looks.blinking = video_blinking();
     looks.mono_adapter = mono_adapter;
     int last_attr = -1;
-    auto put_cell = [&](int row0, int col0, uint32_t packed) {
+    auto put_cell = [&](uint32_t packed, bool last_cell) {
         const auto ch = static_cast<uint8_t>(packed & 0xFF);
         const auto attr = static_cast<uint8_t>(packed >> 8 & 0xFF);
-        const bool last_cell = row0 == display.lines - 1 && col0 == kScreenColumns - 1 &&
-                               display.columns == kScreenColumns && scrolls_at_end;
         if (attr != last_attr) output += look_controls(looks, attr);
         last_attr = attr;
         if (last_cell) output += c.margins_off;
@@ -415,18 +413,19 @@ void put_changed_cells(int lines, bool mono_adapter) {
         const uint32_t* want = &display.wanted[first];
         uint32_t* shown = &display.shown[first];
         const int tail = clear_ends ? blank_tail(want, blank) : kScreenColumns;
+        // The terminal's bottom right cell, where writing may scroll.
+        const bool bottom_row = row0 == display.lines - 1 && display.columns == kScreenColumns && scrolls_at_end;
         int next = -1;  // the column the terminal's cursor stands at, -1 if unknown
         for (int col0 = 0; col0 < tail; ++col0) {
             if (shown[col0] == want[col0]) continue;
-            const bool last_cell = row0 == display.lines - 1 && col0 == kScreenColumns - 1 &&
-                                   display.columns == kScreenColumns && scrolls_at_end;
+            const bool last_cell = bottom_row && col0 == kScreenColumns - 1;
             if (last_cell && !margins_switch) continue;
             if (next >= 0 && col0 > next && col0 - next <= kLongestGap) {
-                for (int gap = next; gap < col0; ++gap) put_cell(row0, gap, want[gap]);
+                for (int gap = next; gap < col0; ++gap) put_cell(want[gap], false);
             } else if (col0 != next) {
                 put_cursor_address(row0, col0);
             }
-            put_cell(row0, col0, want[col0]);
+            put_cell(want[col0], last_cell);
             shown[col0] = want[col0];
             // After the last column the terminal's cursor waits at the margin.
             next = col0 + 1 < kScreenColumns ? col0 + 1 : -1;
