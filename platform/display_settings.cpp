@@ -56,3 +56,22 @@ bool text_settings_read(bool utf8_host, TextForm utf8_form, std::string& error) 
     text_file_set_form(form);
     return true;
 }
+
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+    const char* name = nullptr;
+    for (const char* candidate : {lc_all, lc_ctype, lang}) {
+        if (candidate != nullptr && *candidate != '\0') {
+            name = candidate;
+            break;
+        }
+    }
+    if (name == nullptr) return false;
+    const char* dot = std::strchr(name, '.');
+    if (dot == nullptr) return false;
+    std::string charset;
+    for (const char* c = dot + 1; *c != '\0' && *c != '@'; ++c) {
+        if (*c == '-' || *c == '_') continue;
+        charset += static_cast<char>(*c >= 'A' && *c <= 'Z' ? *c - 'A' + 'a' : *c);
+    }
+    return charset == "utf8";
+}

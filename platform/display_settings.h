@@ -25,3 +25,9 @@ bool display_settings_read(DisplaySettings& settings, std::string& error);
 // and `utf8_form` is the host's UTF-8 form (its line end). False with the
 // message to stop with when the setting is wrong.
 bool text_settings_read(bool utf8_host, TextForm utf8_form, std::string& error);
+
+// Whether the locale the environment names for characters is UTF-8: the
+// first of LC_ALL, LC_CTYPE and LANG that is set and not empty, by its
+// character set (the part after the dot, "UTF-8" or "utf8" in any case).
+// The terminal then sends and shows UTF-8.
+bool locale_is_utf8(const char* lc_all, const char* lc_ctype, const char* lang);

@@ -1,12 +1,10 @@
 #include "platform/terminal/terminal.h"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +37,7 @@ namespace {
 
 struct TerminalState {
     bool open = false;
+    bool utf8 = false;  // the locale is UTF-8: the terminal sends and shows it
     bool suspended = false;
     termios shell_modes{};    // as the session found them
     termios program_modes{};  // raw: every key as it is typed
@@ -47,14 +46,11 @@ struct TerminalState {
 
 TerminalState terminal;
 
-[[noreturn]] void fail(const char* message);
-
-// True when the locale (LC_CTYPE, once set from the environment) is UTF-8:
-// the terminal then sends and shows UTF-8, and text files are written so.
-bool utf8_locale() {
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
+// True when the environment's locale is UTF-8: the terminal then sends
+// and shows UTF-8, and text files are written so. Read from the locale's
+// name, without loading the C library's locale data, which nothing else
+// here uses.
+bool utf8_locale() { return locale_is_utf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")); }
 
 [[noreturn]] void fail(const char* message) {
     std::fprintf(stderr, "%s\n", message);
@@ -106,7 +102,7 @@ void give_back() {
 void leave_transcript() {
     std::string_view text = console_transcript();
     if (text.empty()) return;
-    bool unicode = MB_CUR_MAX > 1;
+    const bool unicode = terminal.utf8;
     std::string out;
     for (char ch : text) {
         uint8_t c = static_cast<uint8_t>(ch);
@@ -134,9 +130,9 @@ void terminal_open() {
     DisplaySettings settings;
     std::string setting_error;
     if (!display_settings_read(settings, setting_error)) fail(setting_error.c_str());
-    std::setlocale(LC_CTYPE, "");
+    terminal.utf8 = utf8_locale();
     // On Linux the UTF-8 form of a text file ends its lines with LF.
-    if (!text_settings_read(utf8_locale(), TextForm::utf8_lf, setting_error)) fail(setting_error.c_str());
+    if (!text_settings_read(terminal.utf8, TextForm::utf8_lf, setting_error)) fail(setting_error.c_str());
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) fail("Octavo must run in a terminal");
     std::string type, error;
     if (!terminal_type_choose(type, error)) fail(error.c_str());
@@ -150,10 +146,11 @@ void terminal_open() {
 
     int lines = 0, columns = 0;
     terminal_size(lines, columns);
-    AdapterType suited = terminal_screen_start(lines, columns, screen_entry() + terminal_control("smkx"));
+    AdapterType suited =
+        terminal_screen_start(lines, columns, terminal.utf8, screen_entry() + terminal_control("smkx"));
     AdapterType adapter = settings.adapter_chosen ? settings.adapter : suited;
     video_configure(adapter, lines < kTerminalMinRows ? kTerminalMinRows : lines);
-    terminal_keys_start(utf8_locale());
+    terminal_keys_start(terminal.utf8);
     terminal_screen_resized(lines, columns);
 }
 

@@ -1,12 +1,8 @@
 #include "platform/terminal/terminal_screen.h"
 
-#include <langinfo.h>
-
 #include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -56,7 +52,7 @@ struct Controls {
 struct Glyph {
     bool known = false;
     uint8_t length = 0;
-    char bytes[MB_LEN_MAX] = {};
+    char bytes[4] = {};
 };
 
 struct ScreenState {
@@ -118,25 +114,17 @@ uint32_t cleared_cell() { return pack_cell(' ', 0x07, video_blinking()); }
 // Terminal row r shows emulated row r.
 int same_row(int row0) { return row0; }
 
-// The glyph of PC character `ch`: its Unicode form where the locale is
-// UTF-8 and the terminal shows it in one column, else the nearest ASCII
-// character. Worked out when first shown: a screen uses a few dozen.
+// The glyph of PC character `ch`: its Unicode form where the terminal
+// speaks UTF-8, else the nearest ASCII character. Worked out when first
+// shown: a screen uses a few dozen.
 const Glyph& glyph(uint8_t ch) {
     Glyph& g = display.glyphs[ch];
     if (g.known) return g;
     g.known = true;
-    auto wide = static_cast<wchar_t>(cp437_to_unicode(ch));
-    bool shows = display.unicode && (ch >= 0x20 && ch < 0x7F ? true : wcwidth(wide) == 1);
-    if (shows) {
-        std::mbstate_t state{};
-        std::size_t n = std::wcrtomb(g.bytes, wide, &state);
-        if (n != static_cast<std::size_t>(-1) && n > 0 && n <= sizeof g.bytes) {
-            g.length = static_cast<uint8_t>(n);
-            return g;
-        }
-    }
-    g.bytes[0] = cp437_to_ascii(ch);
-    g.length = 1;
+    std::string bytes = display.unicode ? std::string() : std::string(1, cp437_to_ascii(ch));
+    if (display.unicode) append_utf8(bytes, cp437_to_unicode(ch));
+    g.length = static_cast<uint8_t>(std::min(bytes.size(), sizeof g.bytes));
+    std::memcpy(g.bytes, bytes.data(), g.length);
     return g;
 }
 
@@ -541,11 +529,10 @@ void present_over_program() {
 
 }  // namespace
 
-AdapterType terminal_screen_start(int lines, int columns, std::string_view before) {
+AdapterType terminal_screen_start(int lines, int columns, bool utf8, std::string_view before) {
     display = ScreenState{};
     output.assign(before);
-    const char* codeset = nl_langinfo(CODESET);
-    display.unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+    display.unicode = utf8;
     display.lines = lines;
     display.columns = columns;
     load_controls();

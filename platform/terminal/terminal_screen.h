@@ -13,11 +13,12 @@
 constexpr int kTerminalMinRows = 25;
 
 // Chooses glyphs, colours and control strings for the terminal whose
-// description was just loaded, `lines` x `columns` in size; returns the
-// adapter the terminal suits (monochrome when it has no colours). The
+// description was just loaded, `lines` x `columns` in size, showing UTF-8
+// when `utf8`; returns the adapter the terminal suits (monochrome when it
+// has no colours). The
 // bytes `before` (the session's mode strings) go out with the first
 // present, so that the first screen leaves in one write.
-AdapterType terminal_screen_start(int lines, int columns, std::string_view before);
+AdapterType terminal_screen_start(int lines, int columns, bool utf8, std::string_view before);
 // Gives back the colours it redefined and shows the cursor again (written
 // at once).
 void terminal_screen_stop();
