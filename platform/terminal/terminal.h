@@ -1,5 +1,5 @@
 // The terminal back-end: the emulated screen and keyboard on the host's
-// terminal through ncursesw.
+// terminal, with the control strings of its terminfo description.
 #pragma once
 
 #include "platform/host.h"

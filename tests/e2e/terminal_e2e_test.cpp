@@ -247,7 +247,7 @@ TEST_F(Probe, EscAloneArrivesPromptly) {
     auto before = std::chrono::steady_clock::now();
     EXPECT_EQ(key_after([&] { session.send_key(VTERM_KEY_ESCAPE); }), "1B");
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
-    EXPECT_LT(ms, 700);  // curses waits a second unless told otherwise
+    EXPECT_LT(ms, 700);  // not the second that terminal libraries commonly wait
 }
 
 // A terminal's reports and pasted-text markers are escape sequences of no

@@ -51,7 +51,7 @@ foreach(target ${carried})
 endforeach()
 
 # Debian's conventions, as lintian reads them: no error and no warning but
-# the carried curses library, which its override explains.
+# the carried terminfo library of ncurses, which its override explains.
 if(NOT LINTIAN)
   message(FATAL_ERROR "lintian is needed to check the package (scripts/setup.sh installs it)")
 endif()
