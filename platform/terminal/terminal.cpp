@@ -136,8 +136,8 @@ void terminal_open() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) fail("Octavo must run in a terminal");
     std::string type, error;
     if (!terminal_type_choose(type, error)) fail(error.c_str());
-    terminal_rescue_save_modes();
     terminal.have_modes = tcgetattr(STDIN_FILENO, &terminal.shell_modes) == 0;
+    if (terminal.have_modes) terminal_rescue_save_modes(terminal.shell_modes);
     terminal.program_modes = raw_modes(terminal.shell_modes);
     terminal.open = true;
     terminal.suspended = false;

@@ -39,7 +39,10 @@ void rescue_terminal() {
 
 }  // namespace
 
-void terminal_rescue_save_modes() { rescue.have_modes = tcgetattr(STDIN_FILENO, &rescue.modes) == 0; }
+void terminal_rescue_save_modes(const termios& modes) {
+    rescue.modes = modes;
+    rescue.have_modes = true;
+}
 
 void terminal_rescue_arm() {
     // Leave the alternate screen, plain attributes, the cursor shown, the

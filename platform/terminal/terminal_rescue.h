@@ -5,8 +5,10 @@
 // Used by the terminal back-end's session code only.
 #pragma once
 
-// Keeps the terminal's modes as they are now: call before the session changes them.
-void terminal_rescue_save_modes();
+#include <termios.h>
+
+// Keeps the terminal's modes as the session found them, to put back.
+void terminal_rescue_save_modes(const termios& modes);
 // Once the terminal's description is loaded: prepares the control
 // strings and registers the rescue with the run-time's crash handlers.
 void terminal_rescue_arm();

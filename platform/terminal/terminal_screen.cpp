@@ -277,6 +277,10 @@ const std::string& look_controls(Looks& looks, uint8_t attr) {
     return out;
 }
 
+// True when a clear or a scroll leaves cells as the cleared look shows
+// them: the terminal fills with the colours set (bce) or has none.
+bool clears_in_plain_look() { return display.depth == ColourDepth::mono || display.controls.background_erase; }
+
 // The look of blanks the emulated screen does not cover: light grey on black.
 void put_plain_look() {
     output += display.controls.sgr0;
@@ -291,8 +295,7 @@ void put_plain_look() {
 void put_clear() {
     put_plain_look();
     output += display.controls.clear;
-    if (display.depth == ColourDepth::mono || display.controls.background_erase) return;
-    if (display.columns <= kScreenColumns) return;
+    if (clears_in_plain_look() || display.columns <= kScreenColumns) return;
     std::string blanks(static_cast<std::size_t>(display.columns - kScreenColumns), ' ');
     for (int row0 = 0; row0 < display.lines; ++row0) {
         output += terminal_control("cup", row0, kScreenColumns);
@@ -353,10 +356,6 @@ void show_notice() {
     set_cursor_visibility(0);
     display.notice = true;
 }
-
-// True when a clear or a scroll leaves cells as the cleared look shows
-// them: the terminal fills with the colours set (bce) or has none.
-bool clears_in_plain_look() { return display.depth == ColourDepth::mono || display.controls.background_erase; }
 
 // Where a row's cells from `col0` on are all cleared blanks, the terminal
 // can clear them in one go.
@@ -488,11 +487,7 @@ void scroll_moved_rows(int lines) {
     // them (positive: the text moved up) or above.
     const int top = best_shift > 0 ? best_top : best_top + best_shift;
     const int bottom = best_shift > 0 ? best_top + best_length - 1 + best_shift : best_top + best_length - 1;
-    output += c.sgr0;
-    if (display.depth != ColourDepth::mono) {
-        output += colour_string(true, 7);
-        output += colour_string(false, 0);
-    }
+    put_plain_look();
     output += terminal_control("csr", top, bottom);
     output += terminal_control("cup", best_shift > 0 ? bottom : top, 0);
     const std::string step = terminal_control(best_shift > 0 ? "ind" : "ri");
